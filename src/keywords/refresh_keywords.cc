@@ -1,0 +1,5 @@
+#include "keywords/refresh_keywords.h"
+
+namespace qvx {
+void RefreshKeywords(Settings&, KeywordList&, OutputPane&) {}
+}  // namespace qvx

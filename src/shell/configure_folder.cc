@@ -1,0 +1,37 @@
+#include "shell/configure_folder.h"
+
+namespace qvx {
+
+namespace {
+constexpr size_t kMaxChooserPath = 259;
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// "/", "\" or a drive root such as "C:\" keeps its separator.
+bool IsRoot(std::u16string_view path) {
+  if (path.size() == 1) return true;
+  return path.size() == 3 && path[1] == u':' && IsSeparator(path[2]);
+}
+}  // namespace
+
+std::u16string ChooserInitialFolder(std::u16string_view base_folder) {
+  std::u16string_view folder = base_folder.substr(0, kMaxChooserPath);
+  if (!folder.empty() && IsSeparator(folder.back()) && !IsRoot(folder)) folder.remove_suffix(1);
+  return std::u16string(folder);
+}
+
+std::u16string ChooserAnswer(std::u16string_view chosen_path) {
+  std::u16string answer(chosen_path);
+  if (!answer.empty() && !IsSeparator(answer.back())) answer += u'/';
+  return answer;
+}
+
+void ConfigureFolder(Settings& settings, FolderChooser& chooser) {
+  std::u16string answer =
+      chooser.ChooseFolder(kFolderPrompt, ChooserInitialFolder(settings.BaseFolder));
+  if (answer.empty()) return;
+  settings.BaseFolder = std::move(answer);
+  RecomposePaths(settings);
+}
+
+}  // namespace qvx

@@ -1,0 +1,37 @@
+// Choosing the base folder: the "Config" button, and the first start
+// without a stored base folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "shell/settings.h"
+
+namespace qvx {
+
+// The desktop's folder chooser, modal over the main window.
+class FolderChooser {
+ public:
+  virtual ~FolderChooser() = default;
+  // Shows `prompt` above the folder tree with `initial` selected (already
+  // cut by ChooserInitialFolder). Returns the chosen folder's absolute path
+  // ending with a separator (ChooserAnswer), or empty text when cancelled.
+  virtual std::u16string ChooseFolder(std::u16string_view prompt,
+                                      std::u16string_view initial) = 0;
+};
+
+inline constexpr char16_t kFolderPrompt[] = u"QVX4179Basic folder?";
+
+// The folder the chooser opens at: the first 259 characters of `base_folder`,
+// a trailing separator dropped unless that leaves a root ("/", "\", "C:\").
+std::u16string ChooserInitialFolder(std::u16string_view base_folder);
+
+// The chooser's answer for a chosen folder: its path with "/" added unless it
+// already ends with a separator; empty stays empty.
+std::u16string ChooserAnswer(std::u16string_view chosen_path);
+
+// Asks for the base folder. A non-empty answer becomes BaseFolder and the
+// source paths are rebuilt below it; a cancelled chooser changes nothing.
+void ConfigureFolder(Settings& settings, FolderChooser& chooser);
+
+}  // namespace qvx

@@ -1,0 +1,15 @@
+#include "shell/native_path.h"
+
+#include "shell/text_codec.h"
+
+namespace qvx {
+
+std::string NativePath(std::u16string_view path) {
+  std::string name = ToUtf8(path);
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+}  // namespace qvx

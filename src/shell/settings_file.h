@@ -1,0 +1,75 @@
+// The settings file while the program runs: a line-oriented file of
+// "key = value" entries, comments and group headers, read at start and written
+// back at the end. Entries under a group header are never read or changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvx {
+
+class SettingsFile {
+ public:
+  SettingsFile() = default;
+  SettingsFile(const SettingsFile&) = delete;
+  SettingsFile& operator=(const SettingsFile&) = delete;
+  // Releases the file without writing it: only Close() writes, so a run
+  // that does not reach its orderly end leaves the file as it was.
+  ~SettingsFile();
+
+  // Closes (and writes out) any file that is open, then opens `name` and reads
+  // it. The file is held for reading and writing under an exclusive advisory
+  // lock; when that can't be had, it is read and never written back. Returns
+  // whether a file was opened; when none could be, every lookup misses and
+  // Close() creates the file under `name`.
+  bool Open(const std::string& name);
+
+  // The entry's value as a decimal number: leading blanks, an optional sign,
+  // digits up to the first other character; no digits give 0; beyond the
+  // 32-bit range the nearest limit. `fallback` when the key is not found.
+  int32_t ReadNumber(std::u16string_view key, int32_t fallback) const;
+
+  // The entry's value without leading and trailing blanks and tabs;
+  // `fallback` when the key is not found.
+  std::u16string ReadText(std::u16string_view key, std::u16string_view fallback) const;
+
+  // Set the entry (first match, keys compared ignoring the case of A-Z) to
+  // the value, taking the key's case from the call; a new entry goes after
+  // the last line ahead of the first group header.
+  void WriteNumber(std::u16string_view key, int32_t value);
+  void WriteText(std::u16string_view key, std::u16string_view value);
+
+  // Writes the file out when anything was written since Open() and it may be
+  // written, then releases it. Failures are silent.
+  void Close();
+
+  // Whether Close() will write the file back (opened for writing, or no file
+  // to open at all).
+  bool Writable() const { return writable_; }
+
+ private:
+  enum class Kind { kEntry, kComment, kGroup };
+  struct Line {
+    Kind kind;
+    std::string key;    // entry key, comment text or group name; UTF-8 bytes
+    std::string value;  // entry value; UTF-8 bytes
+  };
+
+  void Parse(std::string_view bytes);
+  // Index of the first entry before any group header whose key matches.
+  std::ptrdiff_t Find(std::string_view key) const;
+  void Write(std::u16string_view key, std::string value);
+  std::string Compose() const;
+  void Release();
+
+  std::string name_;
+  int fd_ = -1;
+  bool open_ = false;      // Open() ran and has not been closed since
+  bool writable_ = false;
+  bool changed_ = false;
+  std::vector<Line> lines_;
+};
+
+}  // namespace qvx

@@ -1,0 +1,20 @@
+// Conversions between the program's UTF-16 text and the UTF-8 bytes that
+// files, paths and libraries take.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qvx {
+
+// Encodes UTF-16 text as UTF-8. A lone surrogate becomes U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+
+// Decodes UTF-8 bytes. Every invalid or truncated sequence becomes U+FFFD;
+// the rest of the text is kept.
+std::u16string FromUtf8(std::string_view bytes);
+
+// Decodes ISO 8859-1 bytes: each byte is the character with the same code.
+std::u16string FromLatin1(std::string_view bytes);
+
+}  // namespace qvx
