@@ -1,11 +1,272 @@
 #include "shell/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+
+#include "shell/text_codec.h"
+
 namespace qvx {
-SettingsFile::~SettingsFile() {}
-bool SettingsFile::Open(const std::string&) { return false; }
-int32_t SettingsFile::ReadNumber(std::u16string_view, int32_t f) const { return f; }
-std::u16string SettingsFile::ReadText(std::u16string_view, std::u16string_view f) const { return std::u16string(f); }
-void SettingsFile::WriteNumber(std::u16string_view, int32_t) {}
-void SettingsFile::WriteText(std::u16string_view, std::u16string_view) {}
-void SettingsFile::Close() {}
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Keys match ignoring the case of A-Z only; every other byte must be equal.
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string_view TrimTrailingBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string_view TrimLeadingBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+// Reads the whole file from its start; a failed read ends it like the end
+// of the file does.
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    offset += n;
+  }
+  return bytes;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  off_t offset = 0;
+  while (!bytes.empty()) {
+    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+SettingsFile::~SettingsFile() { Release(); }
+
+bool SettingsFile::Open(const std::string& name) {
+  Close();
+  name_ = name;
+  open_ = true;
+  writable_ = false;
+  changed_ = false;
+  lines_.clear();
+
+  // Held for reading and writing under an exclusive lock while the program
+  // runs; a second instance finds the lock taken, reads the values and
+  // leaves the file to the first.
+  fd_ = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd_ >= 0) {
+    writable_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  } else {
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  }
+  if (fd_ < 0) {
+    // Nothing to read: the name is kept so that the end of the run creates
+    // the file.
+    writable_ = true;
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A folder or a device of that name is never read or written.
+    writable_ = false;
+    return true;
+  }
+  Parse(ReadAll(fd_));
+  return true;
+}
+
+void SettingsFile::Parse(std::string_view bytes) {
+  std::string text;
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == kByteOrderMark) {
+    // Held as the bytes they are, valid UTF-8 or not, so that lines the
+    // program never writes come back unchanged.
+    text.assign(bytes.substr(3));
+  } else {
+    text = ToUtf8(FromLatin1(bytes));
+  }
+
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const size_t end = rest.find_first_of("\r\n");
+    std::string_view line = TrimLeadingBlanks(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.empty()) continue;
+
+    if (line.front() == ';') {
+      line.remove_prefix(1);
+      if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+      lines_.push_back({Kind::kComment, std::string(line), {}});
+    } else if (line.front() == '[') {
+      line.remove_prefix(1);
+      lines_.push_back({Kind::kGroup, std::string(line.substr(0, line.find(']'))), {}});
+    } else {
+      const size_t eq = line.find('=');
+      std::string_view key = TrimTrailingBlanks(line.substr(0, eq));
+      std::string_view value =
+          eq == std::string_view::npos ? std::string_view() : TrimLeadingBlanks(line.substr(eq + 1));
+      lines_.push_back({Kind::kEntry, std::string(key), std::string(value)});
+    }
+  }
+}
+
+std::ptrdiff_t SettingsFile::Find(std::string_view key) const {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].kind == Kind::kGroup) break;
+    if (lines_[i].kind == Kind::kEntry && SameKey(lines_[i].key, key)) {
+      return static_cast<std::ptrdiff_t>(i);
+    }
+  }
+  return -1;
+}
+
+int32_t SettingsFile::ReadNumber(std::u16string_view key, int32_t fallback) const {
+  const std::ptrdiff_t i = Find(ToUtf8(key));
+  if (i < 0) return fallback;
+
+  std::string_view value = lines_[static_cast<size_t>(i)].value;
+  size_t pos = 0;
+  while (pos < value.size() && (IsBlank(value[pos]) || value[pos] == '\v' || value[pos] == '\f')) {
+    ++pos;
+  }
+  bool negative = false;
+  if (pos < value.size() && (value[pos] == '+' || value[pos] == '-')) {
+    negative = value[pos] == '-';
+    ++pos;
+  }
+  // Digits up to the first other character; beyond the 32-bit range the
+  // number stays at the nearest limit.
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  int64_t number = 0;
+  for (; pos < value.size() && value[pos] >= '0' && value[pos] <= '9'; ++pos) {
+    if (number <= -kMin) number = number * 10 + (value[pos] - '0');
+  }
+  number = negative ? -number : number;
+  if (number > kMax) return static_cast<int32_t>(kMax);
+  if (number < kMin) return static_cast<int32_t>(kMin);
+  return static_cast<int32_t>(number);
+}
+
+std::u16string SettingsFile::ReadText(std::u16string_view key, std::u16string_view fallback) const {
+  const std::ptrdiff_t i = Find(ToUtf8(key));
+  if (i < 0) return std::u16string(fallback);
+
+  std::u16string value = FromUtf8(lines_[static_cast<size_t>(i)].value);
+  const auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  size_t begin = 0;
+  size_t end = value.size();
+  while (begin < end && blank(value[begin])) ++begin;
+  while (end > begin && blank(value[end - 1])) --end;
+  return value.substr(begin, end - begin);
+}
+
+void SettingsFile::WriteNumber(std::u16string_view key, int32_t value) {
+  Write(key, std::to_string(value));
+}
+
+void SettingsFile::WriteText(std::u16string_view key, std::u16string_view value) {
+  Write(key, ToUtf8(value));
+}
+
+void SettingsFile::Write(std::u16string_view key, std::string value) {
+  if (!open_) return;
+  std::string key_bytes = ToUtf8(key);
+  const std::ptrdiff_t i = Find(key_bytes);
+  if (i >= 0) {
+    Line& line = lines_[static_cast<size_t>(i)];
+    line.key = std::move(key_bytes);  // the key takes the case of the write
+    line.value = std::move(value);
+  } else {
+    // New entries go ahead of the first group, in the order written.
+    auto at = lines_.begin();
+    while (at != lines_.end() && at->kind != Kind::kGroup) ++at;
+    lines_.insert(at, {Kind::kEntry, std::move(key_bytes), std::move(value)});
+  }
+  changed_ = true;
+}
+
+std::string SettingsFile::Compose() const {
+  // The empty first line disappears on the next reading, so empty lines do
+  // not pile up.
+  std::string out(kByteOrderMark);
+  out += "\r\n";
+  bool first_group = true;
+  for (const Line& line : lines_) {
+    switch (line.kind) {
+      case Kind::kEntry:
+        out += line.key + " = " + line.value;
+        break;
+      case Kind::kComment:
+        out += "; " + line.key;
+        break;
+      case Kind::kGroup:
+        if (!first_group) out += "\r\n";
+        first_group = false;
+        out += "[" + line.key + "]";
+        break;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+void SettingsFile::Close() {
+  if (!open_) return;
+  if (changed_ && writable_) {
+    const std::string content = Compose();
+    if (fd_ >= 0) {
+      if (WriteAll(fd_, content)) {
+        [[maybe_unused]] const int cut = ftruncate(fd_, static_cast<off_t>(content.size()));
+      }
+    } else {
+      const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
+                            0666);
+      if (fd >= 0) {
+        WriteAll(fd, content);
+        ::close(fd);
+      }
+    }
+  }
+  Release();
+}
+
+void SettingsFile::Release() {
+  if (fd_ >= 0) ::close(fd_);  // also gives up the lock
+  fd_ = -1;
+  open_ = false;
+  writable_ = false;
+  changed_ = false;
+  name_.clear();
+  lines_.clear();
+}
+
 }  // namespace qvx
