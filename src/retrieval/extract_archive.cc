@@ -1,5 +1,131 @@
 #include "retrieval/extract_archive.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "retrieval/file_io.h"
+#include "shell/native_path.h"
+#include "shell/path_parts.h"
+#include "shell/text_codec.h"
+
 namespace qvx {
-void ExtractArchive(std::u16string_view, std::u16string_view) {}
+namespace {
+
+constexpr size_t kArchiveBlockSize = 10240;
+constexpr size_t kEntryBufferSize = size_t{2} * 1024 * 1024;
+
+struct ReaderFree {
+  void operator()(archive* reader) const { archive_read_free(reader); }
+};
+using Reader = std::unique_ptr<archive, ReaderFree>;
+
+bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
+// Names that would leave the base folder: absolute ones ("/x", "\x", "C:x")
+// and any with a ".." part, whichever separators surround it.
+bool EscapesBaseFolder(std::u16string_view name) {
+  if (name.empty()) return false;
+  if (IsSeparator(name[0])) return true;
+  if (name.size() >= 2 && name[1] == u':' &&
+      ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'))) {
+    return true;
+  }
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    if (name.substr(start, end - start) == u"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::u16string EntryName(archive_entry* entry) {
+  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return FromUtf8(utf8);
+  // No UTF-8 form: the multibyte name in the local code page, which is
+  // UTF-8 once the program has set its locale.
+  if (const char* local = archive_entry_pathname(entry)) return FromUtf8(local);
+  return {};
+}
+
+}  // namespace
+
+int64_t WriteEntryToFile(archive* reader, archive_entry* entry, std::u16string_view target) {
+  if (archive_entry_filetype(entry) == AE_IFDIR) return -1;
+
+  // Never through a link at the target: it could point outside the base
+  // folder. Non-blocking so that a FIFO standing there can't hang the window.
+  const std::string name = NativePath(target);
+  UniqueFd file(::open(name.c_str(),
+                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
+  if (!file.valid()) return -1;
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;  // not ours to delete
+
+  int64_t total = 0;
+  {
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kEntryBufferSize]);
+    if (!buffer) {
+      total = -1;
+    } else {
+      for (;;) {
+        const la_ssize_t n = archive_read_data(reader, buffer.get(), kEntryBufferSize);
+        if (n == 0) break;
+        const size_t count = static_cast<size_t>(n);
+        if (n < 0 || WriteAll(file.get(), buffer.get(), count) != count) {
+          total = -1;
+          break;
+        }
+        total += n;
+      }
+    }
+  }
+  if (!file.Close()) total = -1;
+  if (total < 0) ::unlink(name.c_str());
+  return total;
+}
+
+bool CreateDirectoryLevel(std::u16string_view path) {
+  while (!path.empty() && (path.back() == u' ' || IsSeparator(path.back()))) {
+    path.remove_suffix(1);
+  }
+  if (path.empty()) return false;
+  return ::mkdir(NativePath(path).c_str(), 0755) == 0;
+}
+
+void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder) {
+  // libarchive reads standard input for an empty file name.
+  const std::string archive_name = NativePath(archive_path);
+  if (archive_name.empty()) return;
+
+  Reader reader(archive_read_new());
+  if (!reader) return;
+  if (archive_read_support_format_zip(reader.get()) != ARCHIVE_OK) return;
+  if (archive_read_open_filename(reader.get(), archive_name.c_str(), kArchiveBlockSize) !=
+      ARCHIVE_OK) {
+    return;
+  }
+
+  archive_entry* entry = nullptr;
+  while (archive_read_next_header(reader.get(), &entry) == ARCHIVE_OK) {
+    const std::u16string name = EntryName(entry);
+    // A nameless entry would stand for the base folder itself.
+    if (name.empty() || EscapesBaseFolder(name)) continue;
+    std::u16string target(base_folder);
+    target += name;
+    if (FilePart(target).empty()) {
+      CreateDirectoryLevel(PathPart(target));
+    } else {
+      WriteEntryToFile(reader.get(), entry, target);
+    }
+  }
+}
+
 }  // namespace qvx
