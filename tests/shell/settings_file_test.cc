@@ -1,0 +1,243 @@
+#include "shell/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "shell/test_dir.h"
+
+namespace qvx {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TestDir;
+using testing::WriteFileBytes;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// What a settings file gives for one key.
+struct ReadCase {
+  const char* name;
+  std::string file;
+  std::u16string key;
+  int32_t number;        // ReadNumber with fallback 777
+  std::u16string text;   // ReadText with fallback u"<default>"
+};
+
+class SettingsFileRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(SettingsFileRead, GivesTheValueOrTheDefault) {
+  const ReadCase& c = GetParam();
+  TestDir dir;
+  WriteFileBytes(dir / "s.ini", c.file);
+  SettingsFile file;
+  ASSERT_TRUE(file.Open((dir / "s.ini").string()));
+  EXPECT_EQ(file.ReadNumber(c.key, 777), c.number);
+  EXPECT_EQ(file.ReadText(c.key, u"<default>"), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileRead,
+    ::testing::Values(
+        ReadCase{"Plain", "MainW = 12\r\n", u"MainW", 12, u"12"},
+        ReadCase{"TrailingLetters", "MainW = 12px\r\n", u"MainW", 12, u"12px"},
+        ReadCase{"Negative", "MainW = -40\r\n", u"MainW", -40, u"-40"},
+        ReadCase{"PlusSign", "MainW = +7\r\n", u"MainW", 7, u"+7"},
+        ReadCase{"HexIsNotANumber", "MainW = 0x20\r\n", u"MainW", 0, u"0x20"},
+        ReadCase{"EmptyValueIsZeroNotDefault", "MainW =\r\n", u"MainW", 0, u""},
+        ReadCase{"NoEqualsSign", "MainW\r\n", u"MainW", 0, u""},
+        ReadCase{"TooLarge", "MainW = 99999999999\r\n", u"MainW", INT32_MAX, u"99999999999"},
+        ReadCase{"TooSmall", "MainW = -99999999999\r\n", u"MainW", INT32_MIN, u"-99999999999"},
+        ReadCase{"Missing", "MainH = 1\r\n", u"MainW", 777, u"<default>"},
+        ReadCase{"KeyCaseIgnored", "mainx = 10\r\n", u"MainX", 10, u"10"},
+        ReadCase{"OnlyAsciiCaseIgnored", "Caf\xC3\xA9 = 1\r\n", u"CAF\u00C9", 777, u"<default>"},
+        ReadCase{"GroupedEntryNotSeen", "[Window]\r\nMainX = 50\r\n", u"MainX", 777,
+                 u"<default>"},
+        ReadCase{"FirstOfTwoWins", "MainX = 1\r\nMainX = 2\r\n", u"MainX", 1, u"1"},
+        ReadCase{"BlanksAroundValue", "Folder =  \t D:\\Sources\\ \t \r\n", u"Folder", 0,
+                 u"D:\\Sources\\"},
+        ReadCase{"BlanksAroundKey", "  \tSub folder \t= x\r\n", u"Sub folder", 0, u"x"},
+        ReadCase{"EqualsInValue", "HTTP file = a=b=c\r\n", u"HTTP file", 0, u"a=b=c"},
+        ReadCase{"Latin1WithoutBom", "Folder = caf\xE9\r\n", u"Folder", 0, u"caf\u00E9"},
+        ReadCase{"Utf8AfterBom", kBom + "Folder = caf\xC3\xA9\r\n", u"Folder", 0, u"caf\u00E9"},
+        ReadCase{"BomBytesWithoutBomAreLatin1", "Folder = caf\xC3\xA9\r\n", u"Folder", 0,
+                 u"caf\u00C3\u00A9"},
+        ReadCase{"InvalidUtf8Replaced", kBom + "Folder = a\xFF" "b\r\n", u"Folder", 0,
+                 u"a\uFFFDb"},
+        ReadCase{"LfOnly", "MainX = 3\nMainW = 5\n", u"MainW", 5, u"5"},
+        ReadCase{"LoneCr", "MainX = 3\rMainW = 5", u"MainW", 5, u"5"},
+        ReadCase{"CommentNotAnEntry", ";MainW = 5\r\nMainW = 6\r\n", u"MainW", 6, u"6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsFileRead, NothingOpenMissesEveryKey) {
+  SettingsFile file;
+  EXPECT_EQ(file.ReadNumber(u"MainX", 5), 5);
+  EXPECT_EQ(file.ReadText(u"Folder", u"d"), u"d");
+}
+
+// What a settings file becomes after MainX = 10 and Folder = "D:\x\" are written.
+struct WriteCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+class SettingsFileWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(SettingsFileWrite, RewritesTheFileInItsForm) {
+  const WriteCase& c = GetParam();
+  TestDir dir;
+  WriteFileBytes(dir / "s.ini", c.before);
+  SettingsFile file;
+  ASSERT_TRUE(file.Open((dir / "s.ini").string()));
+  file.WriteNumber(u"MainX", 10);
+  file.WriteText(u"Folder", u"D:\\x\\");
+  EXPECT_EQ(ReadFileBytes(dir / "s.ini"), c.before) << "written before Close";
+  file.Close();
+  EXPECT_EQ(ReadFileBytes(dir / "s.ini"), kBom + "\r\n" + c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFileWrite,
+    ::testing::Values(
+        WriteCase{"EmptyFile", "", "MainX = 10\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"OrderKept", "Folder = old\r\nOther = 1\r\nMAINX = 3\r\n",
+                  "Folder = D:\\x\\\r\nOther = 1\r\nMainX = 10\r\n"},
+        WriteCase{"NewEntriesAheadOfFirstGroup",
+                  "Other = 1\r\n[Window]\r\nMainX = 50\r\n",
+                  "Other = 1\r\nMainX = 10\r\nFolder = D:\\x\\\r\n[Window]\r\nMainX = 50\r\n"},
+        WriteCase{"GroupFirstLine", "[G]\r\na=1\r\n",
+                  "MainX = 10\r\nFolder = D:\\x\\\r\n[G]\r\na = 1\r\n"},
+        WriteCase{"BlankLineBeforeLaterGroups", "a=1\n\n\n[G1]\nx=1\n[G2]  junk\n[G3\ny=2\n",
+                  "a = 1\r\nMainX = 10\r\nFolder = D:\\x\\\r\n[G1]\r\nx = 1\r\n\r\n[G2]\r\n"
+                  "\r\n[G3]\r\ny = 2\r\n"},
+        WriteCase{"SecondOfTwoEqualKeysUnchanged", "MainX = 1\r\nMainX = 2\r\n",
+                  "MainX = 10\r\nMainX = 2\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"CommentsAndBlanks", "\r\n  ;first\r\n\r\n;  second\r\n\t\r\n",
+                  "; first\r\n;  second\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"EntryFormNormalised", "   Key=value  \r\nbare\r\n",
+                  "Key = value  \r\nbare = \r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"Latin1StoredAsUtf8", "Name = caf\xE9\r\n",
+                  "Name = caf\xC3\xA9\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"InvalidUtf8KeptByteForByte", kBom + "Name = a\xFF\xC3\r\n",
+                  "Name = a\xFF\xC3\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"OldBomLineDoesNotPileUp", kBom + "\r\nMainX = 1\r\n",
+                  "MainX = 10\r\nFolder = D:\\x\\\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SettingsFileWrite, ShorterContentCutsTheFile) {
+  TestDir dir;
+  WriteFileBytes(dir / "s.ini", "MainX = 1\r\nFolder = " + std::string(500, 'x') + "\r\n");
+  SettingsFile file;
+  ASSERT_TRUE(file.Open((dir / "s.ini").string()));
+  file.WriteText(u"Folder", u"y");
+  file.Close();
+  EXPECT_EQ(ReadFileBytes(dir / "s.ini"), kBom + "\r\nMainX = 1\r\nFolder = y\r\n");
+}
+
+TEST(SettingsFileWrite, MissingFileIsCreatedOnlyAtClose) {
+  TestDir dir;
+  SettingsFile file;
+  EXPECT_FALSE(file.Open((dir / "s.ini").string()));
+  EXPECT_EQ(file.ReadNumber(u"MainX", 4), 4);
+  file.WriteNumber(u"MainX", -5);
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.ini"));
+  file.Close();
+  EXPECT_EQ(ReadFileBytes(dir / "s.ini"), kBom + "\r\nMainX = -5\r\n");
+}
+
+TEST(SettingsFileWrite, NothingWrittenLeavesTheFileAlone) {
+  TestDir dir;
+  const std::string odd = "\n\n  x=1\n[g]\n";
+  WriteFileBytes(dir / "s.ini", odd);
+  {
+    SettingsFile file;
+    file.Open((dir / "s.ini").string());
+    file.Close();
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "s.ini"), odd);
+
+  SettingsFile missing;
+  missing.Open((dir / "none.ini").string());
+  missing.Close();
+  EXPECT_FALSE(std::filesystem::exists(dir / "none.ini"));
+}
+
+TEST(SettingsFileWrite, RunWithoutOrderlyEndLeavesTheFileAsItWas) {
+  TestDir dir;
+  WriteFileBytes(dir / "s.ini", "MainX = 1\r\n");
+  {
+    SettingsFile file;
+    file.Open((dir / "s.ini").string());
+    file.WriteNumber(u"MainX", 2);
+  }  // no Close
+  EXPECT_EQ(ReadFileBytes(dir / "s.ini"), "MainX = 1\r\n");
+}
+
+TEST(SettingsFileWrite, OpeningAnotherFileWritesOutTheFirst) {
+  TestDir dir;
+  SettingsFile file;
+  file.Open((dir / "a.ini").string());
+  file.WriteNumber(u"A", 1);
+  file.Open((dir / "b.ini").string());
+  EXPECT_EQ(ReadFileBytes(dir / "a.ini"), kBom + "\r\nA = 1\r\n");
+  EXPECT_EQ(file.ReadNumber(u"A", 9), 9);
+}
+
+TEST(SettingsFileWrite, WritesAfterCloseAreDropped) {
+  TestDir dir;
+  SettingsFile file;
+  file.Open((dir / "s.ini").string());
+  file.Close();
+  file.WriteNumber(u"A", 1);
+  file.Close();
+  EXPECT_FALSE(std::filesystem::exists(dir / "s.ini"));
+}
+
+TEST(SettingsFileWrite, FolderOfThatNameIsNeitherReadNorReplaced) {
+  TestDir dir;
+  std::filesystem::create_directory(dir / "s.ini");
+  SettingsFile file;
+  file.Open((dir / "s.ini").string());
+  EXPECT_FALSE(file.Writable());
+  file.WriteNumber(u"A", 1);
+  file.Close();
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "s.ini"));
+}
+
+// A second instance started while the first runs finds the file locked: it
+// reads what was last stored and writes nothing at its end.
+TEST(SettingsFileLock, SecondProcessReadsAndNeverWrites) {
+  TestDir dir;
+  const std::string path = (dir / "s.ini").string();
+  WriteFileBytes(path, "MainX = 1\r\n");
+  SettingsFile first;
+  ASSERT_TRUE(first.Open(path));
+  ASSERT_TRUE(first.Writable());
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SettingsFile second;
+    const bool opened = second.Open(path);
+    const bool read_ok = second.ReadNumber(u"MainX", 0) == 1;
+    const bool writable = second.Writable();
+    second.WriteNumber(u"MainX", 99);
+    second.Close();
+    _exit(opened && read_ok && !writable ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFileBytes(path), "MainX = 1\r\n");
+
+  first.WriteNumber(u"MainX", 2);
+  first.Close();
+  EXPECT_EQ(ReadFileBytes(path), kBom + "\r\nMainX = 2\r\n");
+}
+
+}  // namespace
+}  // namespace qvx
