@@ -1,1 +1,91 @@
-// The Qt shell is being built.
+#include "shell/folder_chooser_dialog.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "shell/native_path.h"
+#include "shell/qt_text.h"
+
+namespace qvx {
+
+namespace {
+FolderChooserDialog::Handler& NextHandler() {
+  static FolderChooserDialog::Handler handler;
+  return handler;
+}
+
+std::optional<FolderChooserDialog::Call>& AnsweredCall() {
+  static std::optional<FolderChooserDialog::Call> call;
+  return call;
+}
+
+// Points the dialog at `initial` with that folder itself selected in its
+// parent's listing, so it shows and is what OK answers.
+void SelectInitialFolder(QFileDialog& dialog, std::u16string_view initial) {
+  if (initial.empty()) return;
+  const QString path = QString::fromStdString(NativePath(initial));
+  const QFileInfo info(path);
+  const QString absolute = info.absoluteFilePath();
+  if (QDir(absolute).isRoot()) {
+    dialog.setDirectory(absolute);
+    return;
+  }
+  dialog.setDirectory(info.absolutePath());
+  dialog.selectFile(absolute);
+}
+}  // namespace
+
+void FolderChooserDialog::SetNextHandler(Handler handler) { NextHandler() = std::move(handler); }
+
+void FolderChooserDialog::SetNextAnswer(std::optional<std::u16string> answer) {
+  if (!answer) {
+    NextHandler() = nullptr;
+    return;
+  }
+  NextHandler() = [answer = *answer](std::u16string_view prompt, std::u16string_view initial) {
+    AnsweredCall() = Call{std::u16string(prompt), std::u16string(initial)};
+    return answer;
+  };
+}
+
+std::optional<FolderChooserDialog::Call> FolderChooserDialog::LastAnsweredCall() {
+  return AnsweredCall();
+}
+
+std::u16string FolderChooserDialog::ChooseFolder(std::u16string_view prompt,
+                                                 std::u16string_view initial) {
+  if (NextHandler()) {
+    Handler handler = std::move(NextHandler());
+    NextHandler() = nullptr;
+    return handler(prompt, initial);
+  }
+
+  QDialog frame(parent_);
+  auto* files = new QFileDialog(&frame);
+  files->setWindowFlags(Qt::Widget);  // embedded below the prompt
+  files->setOption(QFileDialog::DontUseNativeDialog, true);
+  files->setOption(QFileDialog::ShowDirsOnly, true);
+  files->setFileMode(QFileDialog::Directory);
+  SelectInitialFolder(*files, initial);
+
+  auto* label = new QLabel(ToQString(prompt), &frame);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  auto* layout = new QVBoxLayout(&frame);
+  layout->addWidget(label);
+  layout->addWidget(files, 1);
+  frame.setWindowTitle(files->windowTitle());
+  frame.setSizeGripEnabled(true);
+  QObject::connect(files, &QFileDialog::finished, &frame, &QDialog::done);
+
+  if (frame.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = files->selectedFiles();
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return {};
+  return ChooserAnswer(ToU16(QFileInfo(chosen.front()).absoluteFilePath()));
+}
+
+}  // namespace qvx

@@ -1,1 +1,174 @@
-// The Qt shell is being built.
+#include "shell/main_window.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPalette>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "keywords/export_keywords.h"
+#include "keywords/refresh_keywords.h"
+#include "keywords/sort_keywords.h"
+#include "retrieval/download_archive.h"
+#include "shell/message_box.h"
+#include "shell/pane_widget.h"
+#include "shell/qt_text.h"
+#include "shell/shell_strings.h"
+
+namespace qvx {
+
+namespace {
+struct ButtonSpec {
+  int id;
+  int x;
+  int width;
+  const char16_t* label;
+};
+// In creation order, which is also the focus order after the pane.
+constexpr ButtonSpec kButtons[] = {
+    {kConfigId, 5, 65, kConfigLabel},     {kDownloadId, 70, 65, kDownloadLabel},
+    {kRefreshId, 135, 65, kRefreshLabel}, {kSortId, 200, 65, kSortLabel},
+    {kExportId, 265, 65, kExportLabel},   {kHelpId, 330, 20, kHelpLabel},
+};
+constexpr int kButtonTop = 5;
+constexpr int kButtonHeight = 20;
+
+constexpr int kPaneLeftAtStart = 5;
+constexpr int kPaneLeft = 8;  // where every size event puts it
+constexpr int kPaneTop = 28;
+constexpr int kPaneWidthLess = 15;
+constexpr int kPaneHeightLess = 35;
+
+constexpr Qt::WindowFlags kFrame = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                   Qt::WindowCloseButtonHint;
+
+// "Courier New" at 10 points, its pixel height worked out from the display's
+// vertical resolution (96 dpi when there is none to be had).
+QFont PaneFont(const QWidget& widget) {
+  int dpi = widget.logicalDpiY();
+  if (dpi <= 0) dpi = 96;
+  QFont font(QString::fromLatin1(kPaneFontFace));
+  font.setPixelSize(static_cast<int>(std::lround(kPaneFontPoints * dpi / 72.0)));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setWeight(QFont::Normal);
+  font.setItalic(false);
+  font.setUnderline(false);
+  font.setStrikeOut(false);
+  return font;
+}
+}  // namespace
+
+std::u16string HelpText() {
+  std::u16string text;
+  for (const char16_t* line : kHelpLines) {
+    if (!text.empty()) text += u"\r\n";
+    text += line;
+  }
+  return text;
+}
+
+MainWindow::MainWindow(ShellState& state, QWidget* parent)
+    : QWidget(parent, kFrame), state_(state), chooser_(this) {
+  setWindowTitle(ToQString(kWindowTitle));
+  QPalette background = palette();
+  background.setColor(QPalette::Window, background.color(QPalette::Button));
+  setPalette(background);
+  setAutoFillBackground(true);
+
+  // The stored values go to the window as they are; Qt raises a size below
+  // its minimum to that minimum.
+  const Settings& s = state_.settings;
+  move(s.MainX, s.MainY);  // outer frame position
+  resize(s.MainW, s.MainH);  // client size
+
+  pane_ = new PaneWidget(this);
+  pane_->setGeometry(kPaneLeftAtStart, kPaneTop, std::max(0, s.MainW - kPaneWidthLess),
+                     std::max(0, s.MainH - kPaneHeightLess));
+
+  buttons_ = new QButtonGroup(this);
+  for (const ButtonSpec& spec : kButtons) {
+    auto* button = new QPushButton(ToQString(spec.label), this);
+    button->setGeometry(spec.x, kButtonTop, spec.width, kButtonHeight);
+    button->setAutoDefault(false);
+    buttons_->addButton(button, spec.id);
+  }
+  connect(buttons_, &QButtonGroup::idClicked, this, &MainWindow::RunCommand);
+
+  pane_->setFont(PaneFont(*this));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Start() {
+  show();
+  raise();
+  activateWindow();
+  if (state_.settings.BaseFolder.empty()) ConfigureFolder(state_.settings, chooser_);
+  pane_->SetText(kWelcome);
+}
+
+void MainWindow::RunCommand(int id) {
+  if (id == kConfigId) {
+    ConfigureFolder(state_.settings, chooser_);
+  } else if (id == kRefreshId) {
+    RefreshKeywords(state_.settings, state_.keywords, *pane_);
+  } else if (id == kSortId) {
+    SortKeywords(state_.keywords, *pane_, clipboard_);
+  } else if (id == kExportId) {
+    ExportKeywords(state_.keywords, *pane_, clipboard_);
+  } else if (id == kDownloadId) {
+    DownloadArchive(state_.settings, *pane_, state_.archive_path);
+    RefreshKeywords(state_.settings, state_.keywords, *pane_);
+  } else if (id == kHelpId) {
+    ShowHelp();
+  }
+  pane_->Flush();
+}
+
+void MainWindow::ShowHelp() { ShowMessage(this, kHelpTitle, HelpText()); }
+
+WindowGeometry MainWindow::Geometry() const {
+  const QPoint outer = pos();
+  return {outer.x(), outer.y(), width(), height()};
+}
+
+QWidget* MainWindow::Control(int id) const {
+  if (id == kPaneId) return pane_;
+  return buttons_->button(id);
+}
+
+void MainWindow::PlacePane() {
+  pane_->setGeometry(kPaneLeft, kPaneTop, std::max(0, width() - kPaneWidthLess),
+                     std::max(0, height() - kPaneHeightLess));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The first resize event comes with the window being shown, not with a
+  // change of size: the pane keeps the place it was created at.
+  if (event->oldSize().isValid() && event->size() != event->oldSize()) PlacePane();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  // A restore keeps the size, so no resize event comes; it still counts
+  // as a size event.
+  const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+  if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
+    PlacePane();
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The window stays; the loop ends and shutdown closes it.
+  event->ignore();
+  state_.quit = true;
+  QCoreApplication::exit(0);
+}
+
+}  // namespace qvx

@@ -1,0 +1,86 @@
+// The program's one window: the output pane, the six buttons and the
+// command each runs, the size rule for the pane, and the close request
+// that ends the command loop.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+#include "keywords/keyword_list.h"
+#include "shell/folder_chooser_dialog.h"
+#include "shell/qt_clipboard.h"
+#include "shell/settings.h"
+
+class QButtonGroup;
+class QPushButton;
+
+namespace qvx {
+
+class PaneWidget;
+
+// What the shell holds from start to exit.
+struct ShellState {
+  KeywordList keywords;  // made first, before anything else happens
+  Settings settings;
+  std::u16string archive_path;  // set by every download
+  bool quit = false;            // set by the close request
+};
+
+// Control ids, as the dispatch tests them.
+enum ControlId : int {
+  kPaneId = 2,
+  kConfigId = 3,
+  kDownloadId = 4,
+  kRefreshId = 5,
+  kSortId = 6,
+  kExportId = 7,
+  kHelpId = 8,
+};
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Makes the window at the stored outer position and client size, with the
+  // pane, the buttons and the pane's font; it is not shown yet. `state`
+  // must outlive the window.
+  explicit MainWindow(ShellState& state, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The rest of start-up: shows and activates the window, asks for the base
+  // folder while none is stored, and greets in the pane.
+  void Start();
+
+  // Runs the command of control `id` to its end; other ids do nothing.
+  void RunCommand(int id);
+
+  // The "?" command: the help text in a message box.
+  void ShowHelp();
+
+  // Outer position and client size as the window reports them now.
+  WindowGeometry Geometry() const;
+
+  PaneWidget& Pane() { return *pane_; }
+  // The control with `id` (2 to 8), or null.
+  QWidget* Control(int id) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void PlacePane();
+
+  ShellState& state_;
+  PaneWidget* pane_ = nullptr;
+  QButtonGroup* buttons_ = nullptr;
+  FolderChooserDialog chooser_;
+  QtClipboard clipboard_;
+};
+
+// The help text: its eight lines joined by CR LF.
+std::u16string HelpText();
+
+}  // namespace qvx

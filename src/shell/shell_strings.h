@@ -1,0 +1,36 @@
+// Every text of the window that the user sees, in one place.
+#pragma once
+
+namespace qvx {
+
+inline constexpr char16_t kWindowTitle[] = u"QVX4179Basic Keyword / Function list";
+inline constexpr char16_t kWelcome[] = u"Welcome!";
+
+inline constexpr char16_t kConfigLabel[] = u"Config";
+inline constexpr char16_t kDownloadLabel[] = u"Download";
+inline constexpr char16_t kRefreshLabel[] = u"Refresh";
+inline constexpr char16_t kSortLabel[] = u"Sort";
+inline constexpr char16_t kExportLabel[] = u"Export";
+inline constexpr char16_t kHelpLabel[] = u"?";
+
+inline constexpr char16_t kHelpTitle[] = u"QVXBasic help";
+// The help text's lines; the box shows them joined by CR LF.
+inline constexpr const char16_t* kHelpLines[] = {
+    u"Config - set the base folder for the master.zip file.",
+    u"Download - The ZIP is retrieved and placed in the base folder.",
+    u"The ZIP is then extracted to a basic-master sub folder.",
+    u"The extracted files are then read to create the keyword list.",
+    u"Refresh - The extracted files are read again to recreate the keyword list.",
+    u"Sort - The keyword list is sorted and copied to the clipboard",
+    u"Export - The sorted list is displayed in 80 character lines",
+    u"and copied to the clipboard",
+};
+
+// The pane's font: a fixed-pitch face at 10 points.
+inline constexpr char kPaneFontFace[] = "Courier New";
+inline constexpr int kPaneFontPoints = 10;
+
+inline constexpr char kNoDisplay[] =
+    "qvxkeywords: no display (DISPLAY is not set); try: xvfb-run -a qvxkeywords";
+
+}  // namespace qvx
