@@ -1,5 +1,35 @@
 #include "keywords/refresh_keywords.h"
 
+#include <string>
+
+#include "keywords/read_source_text.h"
+#include "keywords/scan_text.h"
+#include "shell/path_parts.h"
+
 namespace qvx {
-void RefreshKeywords(Settings&, KeywordList&, OutputPane&) {}
+
+void RefreshKeywords(Settings& settings, KeywordList& keywords, OutputPane& pane) {
+  RecomposePaths(settings);
+  pane.Clear();
+  keywords.clear();
+
+  // The sources in the order their keywords are listed, each with the marker
+  // that precedes a keyword in it.
+  const struct {
+    const std::u16string& path;
+    std::u16string_view marker;
+  } sources[] = {
+      {settings.MainSource, kVersionMarker},
+      {settings.CommandsSource, kCommandMarker},
+      {settings.FunctionsSource, kFunctionMarker},
+  };
+  for (const auto& source : sources) {
+    if (source.path.empty()) continue;
+    const std::optional<std::u16string> text = ReadSourceText(source.path);
+    if (!text) continue;
+    pane.AppendLine(u"Reading \"" + FilePart(source.path) + u"\"");
+    ScanText(*text, source.marker, pane, keywords);
+  }
+}
+
 }  // namespace qvx
