@@ -1,14 +1,10 @@
-// The program entry: start-up, the command loop and shutdown.
+// The program entry. It takes no arguments.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
-#include "retrieval/fetch_to_file.h"
 #include "retrieval/utf8_locale.h"
-#include "shell/main_window.h"
-#include "shell/settings.h"
-#include "shell/settings_file.h"
+#include "shell/run_shell.h"
 #include "shell/shell_strings.h"
 
 namespace {
@@ -27,25 +23,12 @@ int main(int /*argc*/, char** argv) {
     std::fprintf(stderr, "%s\n", qvx::kNoDisplay);
     return 1;
   }
-  // The program takes no arguments, so none reach Qt either.
+  // No argument reaches Qt either.
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication app(qt_argc, qt_argv);
   // After QApplication, which sets the locale from the environment itself:
   // the extraction needs a UTF-8 LC_CTYPE.
   qvx::UseUtf8Locale();
-
-  qvx::ShellState state;
-  qvx::SettingsFile settings_file;
-  qvx::LoadSettings(settings_file, state.settings);
-
-  auto window = std::make_unique<qvx::MainWindow>(state);
-  window->Start();
-  QApplication::exec();
-
-  qvx::SaveSettings(settings_file, state.settings, window->Geometry());
-  window.reset();
-  settings_file.Close();
-  qvx::StopNetwork();
-  return 0;
+  return qvx::RunShell();
 }

@@ -1,0 +1,14 @@
+// The program's life inside an existing QApplication: start-up, the command
+// loop and shutdown.
+#pragma once
+
+namespace qvx {
+
+// Creates the keyword list, loads the settings from the working directory,
+// opens the main window and runs the command loop until the close request;
+// then stores the settings (while the window exists), closes the window,
+// writes the settings file and releases the network layer. Returns the exit
+// status, 0.
+int RunShell();
+
+}  // namespace qvx

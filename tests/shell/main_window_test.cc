@@ -1,0 +1,395 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "shell/pane_widget.h"
+#include "shell/qt_text.h"
+#include "shell/run_shell.h"
+#include "shell/test_dir.h"
+
+namespace qvx {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::TestDir;
+using testing::WorkingDir;
+using testing::WriteFileBytes;
+
+// Calls `inspect` with the modal widget that the next modal loop opens, from
+// inside that loop; gives up after about five seconds, closing whatever is
+// modal so the test cannot hang.
+void OnNextModal(std::function<void(QWidget*)> inspect, int tries = 500) {
+  QTimer::singleShot(10, [inspect = std::move(inspect), tries]() mutable {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      inspect(modal);
+    } else if (tries > 0) {
+      OnNextModal(std::move(inspect), tries - 1);
+    } else {
+      ADD_FAILURE() << "no modal widget appeared";
+    }
+  });
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.settings.MainX = 120;
+    state.settings.MainY = 90;
+    state.settings.MainW = 600;
+    state.settings.MainH = 300;
+    state.settings.BaseFolder = ToU16(QString::fromStdString(dir.path().string())) + u"/";
+  }
+  void TearDown() override { FolderChooserDialog::SetNextHandler(nullptr); }
+
+  MainWindow& Open() {
+    window = std::make_unique<MainWindow>(state);
+    window->Start();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *window;
+  }
+  QRect PaneRect() const { return window->Control(kPaneId)->geometry(); }
+  void Press(int id) {
+    QTest::mouseClick(static_cast<QPushButton*>(window->Control(id)), Qt::LeftButton);
+  }
+
+  TestDir dir;
+  WorkingDir cwd{dir.path()};
+  ShellState state;
+  std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, OpensAtStoredGeometryWithItsFrameAndTitle) {
+  MainWindow& w = Open();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.pos(), QPoint(120, 90));
+  EXPECT_EQ(w.size(), QSize(600, 300));
+  const WindowGeometry g = w.Geometry();
+  EXPECT_EQ((std::array{g.x, g.y, g.width, g.height}), (std::array{120, 90, 600, 300}));
+  EXPECT_EQ(w.windowTitle(), QStringLiteral("QVX4179Basic Keyword / Function list"));
+  EXPECT_FALSE(w.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
+
+  const Qt::WindowFlags flags = w.windowFlags();
+  EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window);  // not a tool window
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+
+  EXPECT_TRUE(w.autoFillBackground());
+  EXPECT_EQ(w.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
+  EXPECT_EQ(w.Pane().Text(), u"Welcome!");
+}
+
+TEST_F(MainWindowTest, ControlsTable) {
+  struct Row {
+    int id;
+    QRect rect;
+    const char* label;
+  };
+  const Row rows[] = {
+      {3, {5, 5, 65, 20}, "Config"},    {4, {70, 5, 65, 20}, "Download"},
+      {5, {135, 5, 65, 20}, "Refresh"}, {6, {200, 5, 65, 20}, "Sort"},
+      {7, {265, 5, 65, 20}, "Export"},  {8, {330, 5, 20, 20}, "?"},
+  };
+  Open();
+  EXPECT_EQ(PaneRect(), QRect(5, 28, 600 - 15, 300 - 35));  // no size event at the show
+  EXPECT_NE(dynamic_cast<PaneWidget*>(window->Control(kPaneId)), nullptr);
+  for (const Row& row : rows) {
+    auto* button = qobject_cast<QPushButton*>(window->Control(row.id));
+    ASSERT_NE(button, nullptr) << row.id;
+    EXPECT_EQ(button->geometry(), row.rect) << row.label;
+    EXPECT_EQ(button->text(), QString::fromUtf8(row.label));
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->font(), QApplication::font()) << "buttons keep the UI font";
+  }
+  EXPECT_EQ(window->Control(1), nullptr);
+  EXPECT_EQ(window->Control(9), nullptr);
+}
+
+TEST_F(MainWindowTest, FocusMovesInCreationOrderAndWraps) {
+  Open();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const int forward[] = {kPaneId, kConfigId, kDownloadId, kRefreshId,
+                         kSortId, kExportId, kHelpId,     kPaneId};
+
+  window->Control(kConfigId)->setFocus();
+  for (size_t i = 2; i < std::size(forward); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), window->Control(forward[i])) << "step " << i;
+  }
+  // In the pane a plain Tab is typed; Shift+Tab still leaves backwards.
+  const std::u16string before = window->Pane().Text();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window->Control(kPaneId));
+  EXPECT_EQ(window->Pane().Text().size(), before.size() + 1);
+  EXPECT_NE(window->Pane().Text().find(u'\t'), std::u16string::npos);
+
+  for (int i = static_cast<int>(std::size(forward)) - 2; i >= 1; --i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), window->Control(forward[i])) << "back to " << i;
+  }
+}
+
+TEST_F(MainWindowTest, PaneFontIsCourierNewTenPoints) {
+  Open();
+  ASSERT_EQ(window->logicalDpiY(), 96) << "the offscreen screen should have 96 dpi";
+  const QFont font = window->Pane().font();
+  EXPECT_EQ(font.family(), QStringLiteral("Courier New"));
+  EXPECT_EQ(font.pixelSize(), 13);
+  EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
+  EXPECT_EQ(QFontInfo(font).pixelSize(), 13);
+  EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
+}
+
+TEST_F(MainWindowTest, SizeChangesPlaceThePane) {
+  struct Case {
+    QSize client;
+    QRect pane;
+  };
+  const Case cases[] = {
+      {{400, 200}, {8, 28, 385, 165}},
+      {{800, 500}, {8, 28, 785, 465}},
+      {{16, 36}, {8, 28, 1, 1}},
+      {{15, 35}, {8, 28, 0, 0}},
+      {{10, 20}, {8, 28, 0, 0}},  // below zero: zero
+  };
+  Open();
+  for (const Case& c : cases) {
+    window->resize(c.client);
+    ASSERT_EQ(window->size(), c.client);
+    EXPECT_EQ(PaneRect(), c.pane) << c.client.width() << "x" << c.client.height();
+  }
+}
+
+TEST_F(MainWindowTest, RestoreFromMinimisedPlacesThePaneOnce) {
+  Open();
+  ASSERT_EQ(PaneRect().x(), 5);
+  window->showMinimized();
+  EXPECT_EQ(PaneRect().x(), 5) << "minimising is no size event";
+  window->showNormal();
+  EXPECT_EQ(PaneRect(), QRect(8, 28, 585, 265));
+}
+
+// The stored size goes to the window as it is; Qt keeps a top-level window at
+// least 0 x 0, so negative sizes open an empty client area.
+TEST_F(MainWindowTest, NegativeStoredSizeGivesAnEmptyPane) {
+  state.settings.MainW = -40;
+  state.settings.MainH = -1;
+  window = std::make_unique<MainWindow>(state);
+  EXPECT_EQ(PaneRect(), QRect(5, 28, 0, 0));
+  EXPECT_EQ(window->width(), 0);
+  EXPECT_EQ(window->height(), 0);
+}
+
+TEST_F(MainWindowTest, HelpButtonShowsTheHelpText) {
+  Open();
+  bool seen = false;
+  OnNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    seen = true;
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("QVXBasic help"));
+    EXPECT_EQ(box->parentWidget(), window.get());
+    EXPECT_EQ(box->text(),
+              QStringLiteral("Config - set the base folder for the master.zip file.\n"
+                             "Download - The ZIP is retrieved and placed in the base folder.\n"
+                             "The ZIP is then extracted to a basic-master sub folder.\n"
+                             "The extracted files are then read to create the keyword list.\n"
+                             "Refresh - The extracted files are read again to recreate the "
+                             "keyword list.\n"
+                             "Sort - The keyword list is sorted and copied to the clipboard\n"
+                             "Export - The sorted list is displayed in 80 character lines\n"
+                             "and copied to the clipboard"));
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(box->buttons().size(), 1);
+    box->button(QMessageBox::Ok)->click();
+  });
+  state.keywords = {u"b", u"a"};
+  Press(kHelpId);
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(window->Pane().Text(), u"Welcome!");
+  EXPECT_EQ(state.keywords, (KeywordList{u"b", u"a"}));
+}
+
+TEST(HelpText, EightLinesJoinedByCrLf) {
+  const std::u16string text = HelpText();
+  EXPECT_EQ(text.substr(0, 55), u"Config - set the base folder for the master.zip file.\r\n");
+  EXPECT_TRUE(text.ends_with(u"80 character lines\r\nand copied to the clipboard"));
+  size_t breaks = 0;
+  for (size_t at = text.find(u"\r\n"); at != std::u16string::npos; at = text.find(u"\r\n", at + 2)) {
+    ++breaks;
+  }
+  EXPECT_EQ(breaks, 7u);
+}
+
+TEST_F(MainWindowTest, FirstStartAsksForTheFolderBeforeTheWelcome) {
+  state.settings.BaseFolder.clear();
+  bool asked = false;
+  FolderChooserDialog::SetNextHandler([&](std::u16string_view prompt, std::u16string_view initial) {
+    asked = true;
+    EXPECT_EQ(prompt, u"QVX4179Basic folder?");
+    EXPECT_EQ(initial, u"");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Pane().Text(), u"");
+    return std::u16string(u"/data/base/");
+  });
+  Open();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(window->Pane().Text(), u"Welcome!");
+  EXPECT_EQ(state.settings.BaseFolder, u"/data/base/");
+  EXPECT_EQ(state.settings.MainSource, u"/data/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
+  EXPECT_EQ(state.settings.CommandsSource, u"/data/base/Basic-master\\QVX4179Basic\\Commands.ino");
+  EXPECT_EQ(state.settings.FunctionsSource,
+            u"/data/base/Basic-master\\QVX4179Basic\\Functions_and_var_management.ino");
+}
+
+TEST_F(MainWindowTest, FirstStartCancelledKeepsEverything) {
+  state.settings.BaseFolder.clear();
+  const Settings before = state.settings;
+  FolderChooserDialog::SetNextAnswer(u"");
+  Open();
+  ASSERT_TRUE(FolderChooserDialog::LastAnsweredCall().has_value());
+  EXPECT_EQ(window->Pane().Text(), u"Welcome!");
+  EXPECT_EQ(state.settings.BaseFolder, u"");
+  EXPECT_EQ(state.settings.MainSource, before.MainSource);
+  EXPECT_EQ(state.settings.CommandsSource, before.CommandsSource);
+  EXPECT_EQ(state.settings.FunctionsSource, before.FunctionsSource);
+}
+
+TEST_F(MainWindowTest, StoredFolderSkipsTheChooser) {
+  bool asked = false;
+  FolderChooserDialog::SetNextHandler([&](std::u16string_view, std::u16string_view) {
+    asked = true;
+    return std::u16string();
+  });
+  Open();
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(MainWindowTest, ConfigButtonOffersTheFolderWithoutItsSeparator) {
+  state.settings.BaseFolder = u"/old/base/";
+  state.settings.MainSource = u"/old/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino";
+  Open();
+  FolderChooserDialog::SetNextAnswer(u"");
+  Press(kConfigId);
+  ASSERT_TRUE(FolderChooserDialog::LastAnsweredCall().has_value());
+  EXPECT_EQ(FolderChooserDialog::LastAnsweredCall()->initial, u"/old/base");
+  EXPECT_EQ(state.settings.BaseFolder, u"/old/base/");
+  EXPECT_EQ(state.settings.MainSource, u"/old/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
+
+  FolderChooserDialog::SetNextAnswer(u"/new/");
+  Press(kConfigId);
+  EXPECT_EQ(state.settings.BaseFolder, u"/new/");
+  EXPECT_EQ(state.settings.MainSource, u"/new/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
+  EXPECT_EQ(window->Pane().Text(), u"Welcome!") << "the folder choice writes nothing";
+}
+
+TEST_F(MainWindowTest, SortAndExportFillThePaneAndTheClipboard) {
+  Open();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  state.keywords = {u"PRINT", u"ABS", u"LET"};
+  Press(kSortId);
+  EXPECT_EQ(window->Pane().Text(), u"ABS\r\nLET\r\nPRINT");
+  EXPECT_EQ(clipboard->text(), QStringLiteral("ABS\r\nLET\r\nPRINT"));
+
+  state.keywords = {u"b", u"a"};
+  Press(kExportId);
+  EXPECT_EQ(clipboard->text(), QStringLiteral("a b \r\n"));
+  EXPECT_EQ(window->Pane().Text(), u"a b \r\n");
+}
+
+TEST_F(MainWindowTest, RefreshOnAnEmptyBaseFolderClearsThePane) {
+  Open();
+  state.keywords = {u"stale"};
+  Press(kRefreshId);
+  EXPECT_EQ(window->Pane().Text(), u"");
+  EXPECT_TRUE(state.keywords.empty());
+  EXPECT_EQ(state.settings.MainSource,
+            state.settings.BaseFolder + u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
+}
+
+// A download that fails still runs the refresh, which clears the pane.
+TEST_F(MainWindowTest, DownloadThenRefresh) {
+  state.settings.ArchiveUrl = u"http://127.0.0.1:1/master.zip";  // nothing listens there
+  Open();
+  state.keywords = {u"stale"};
+  Press(kDownloadId);
+  EXPECT_EQ(state.archive_path, state.settings.BaseFolder + u"QVXmaster.zip");
+  EXPECT_EQ(window->Pane().Text(), u"");
+  EXPECT_TRUE(state.keywords.empty());
+}
+
+TEST_F(MainWindowTest, PaneAndUnknownIdsRunNothing) {
+  Open();
+  QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  state.keywords = {u"b", u"a"};
+  const Settings before = state.settings;
+  for (int id : {0, 1, int{kPaneId}, 9, 100}) window->RunCommand(id);
+  QTest::mouseClick(window->Pane().viewport(), Qt::LeftButton);
+  QTest::keyClicks(&window->Pane(), "x");
+  EXPECT_EQ(state.keywords, (KeywordList{u"b", u"a"}));
+  EXPECT_EQ(state.settings.BaseFolder, before.BaseFolder);
+  EXPECT_EQ(state.settings.MainSource, before.MainSource);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+TEST_F(MainWindowTest, CloseRequestEndsTheLoopAndKeepsTheWindow) {
+  Open();
+  QTimer::singleShot(0, [&] { window->close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_TRUE(state.quit);
+  EXPECT_TRUE(window->isVisible()) << "shutdown closes it, not the request";
+}
+
+// The whole run inside this process: start from a settings file, move and
+// resize the window, close it; the file then holds the window's last place.
+TEST(RunShell, CloseStoresTheWindowGeometry) {
+  TestDir dir;
+  WorkingDir cwd(dir.path());
+  WriteFileBytes(dir / "QVXbasic.ini",
+                 "\xEF\xBB\xBF\r\n; kept\r\nMainX = 40\r\nMainY = 30\r\nMainW = 500\r\n"
+                 "MainH = 250\r\nFolder = /data/\r\nMain = Other.ino\r\n[Group]\r\nMainX = 1\r\n");
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    MainWindow* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* w = qobject_cast<MainWindow*>(top)) window = w;
+    }
+    ASSERT_NE(window, nullptr);
+    checked = true;
+    EXPECT_EQ(window->pos(), QPoint(40, 30));
+    EXPECT_EQ(window->size(), QSize(500, 250));
+    window->move(70, 60);
+    window->resize(640, 320);
+    window->close();
+  });
+  EXPECT_EQ(RunShell(), 0);
+  EXPECT_TRUE(checked);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    EXPECT_EQ(qobject_cast<MainWindow*>(top), nullptr) << "the window is gone";
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "QVXbasic.ini"),
+            "\xEF\xBB\xBF\r\n"
+            "; kept\r\nMainX = 70\r\nMainY = 60\r\nMainW = 640\r\nMainH = 320\r\n"
+            "Folder = /data/\r\nMain = Other.ino\r\n"
+            "Sub folder = Basic-master\\QVX4179Basic\\\r\n"
+            "Functions = Functions_and_var_management.ino\r\nCommands = Commands.ino\r\n"
+            "HTTP file = https://github.com/qvx4179/Basic/archive/master.zip\r\n"
+            "[Group]\r\nMainX = 1\r\n");
+}
+
+}  // namespace
+}  // namespace qvx

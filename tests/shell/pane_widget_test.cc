@@ -1,0 +1,182 @@
+#include "shell/pane_widget.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/qt_clipboard.h"
+#include "shell/qt_text.h"
+
+namespace qvx {
+namespace {
+
+struct LineCase {
+  const char* name;
+  std::function<void(OutputPane&)> steps;
+  std::u16string text;  // what Text() gives afterwards
+  int lines;            // lines the document shows
+};
+
+// Each case runs twice: once reading Text() while the appended lines are
+// still buffered, once after they went into the document.
+class PaneLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(PaneLines, TextAndShownLines) {
+  const LineCase& c = GetParam();
+  PaneWidget pane;
+  c.steps(pane);
+  EXPECT_EQ(pane.Text(), c.text) << "before flush";
+  pane.Flush();
+  EXPECT_EQ(pane.Text(), c.text) << "after flush";
+  EXPECT_EQ(pane.document()->blockCount(), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PaneLines,
+    ::testing::Values(
+        LineCase{"EmptyLineCounts",
+                 [](OutputPane& p) {
+                   p.AppendLine(u"");
+                   p.AppendLine(u"a");
+                 },
+                 u"\r\na", 2},
+        LineCase{"TwoLinesOneBreak",
+                 [](OutputPane& p) {
+                   p.AppendLine(u"File download started...");
+                   p.AppendLine(u"File downloaded OK");
+                 },
+                 u"File download started...\r\nFile downloaded OK", 2},
+        LineCase{"CrLfInsideIsALineBreak", [](OutputPane& p) { p.AppendLine(u"a\r\nb\r\nc"); },
+                 u"a\r\nb\r\nc", 3},
+        LineCase{"BlockEndingWithCrLfThenLine",
+                 [](OutputPane& p) {
+                   p.AppendLine(u"k1 k2 \r\nk3 \r\n");
+                   p.AppendLine(u"z");
+                 },
+                 u"k1 k2 \r\nk3 \r\n\r\nz", 4},
+        LineCase{"LoneCrAndLfStayInTheirLine", [](OutputPane& p) { p.AppendLine(u"a\rb\nc\n\rd"); },
+                 u"a\rb\nc\n\rd", 1},
+        LineCase{"OtherCharactersKept",
+                 [](OutputPane& p) { p.AppendLine(u"no\u00a0break\ttab \u00e9\U0001F600"); },
+                 u"no\u00a0break\ttab \u00e9\U0001F600", 1},
+        LineCase{"SetTextThenAppend",
+                 [](OutputPane& p) {
+                   p.SetText(u"Downloading, please wait...");
+                   p.AppendLine(u"File download started...");
+                 },
+                 u"Downloading, please wait...\r\nFile download started...", 2},
+        LineCase{"SetTextEmptyLeavesNoLine",
+                 [](OutputPane& p) {
+                   p.AppendLine(u"old");
+                   p.SetText(u"");
+                   p.AppendLine(u"a");
+                 },
+                 u"a", 1},
+        LineCase{"ClearLeavesNoLine",
+                 [](OutputPane& p) {
+                   p.AppendLine(u"");
+                   p.AppendLine(u"x");
+                   p.Clear();
+                   p.AppendLine(u"a");
+                 },
+                 u"a", 1},
+        LineCase{"SetTextReplacesBufferedLines",
+                 [](OutputPane& p) {
+                   p.AppendLine(u"one");
+                   p.AppendLine(u"two");
+                   p.SetText(u"Welcome!");
+                 },
+                 u"Welcome!", 1},
+        LineCase{"OnlyCrLfGivesTwoEmptyLines", [](OutputPane& p) { p.AppendLine(u"\r\n"); },
+                 u"\r\n", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaneWidget, LoneBreaksShowAsSymbolsInsideTheLine) {
+  PaneWidget pane;
+  pane.AppendLine(u"a\rb\nc");
+  pane.Flush();
+  ASSERT_EQ(pane.document()->blockCount(), 1);
+  EXPECT_EQ(pane.document()->firstBlock().text(),
+            ToQString(u"a\u240Db\u2028c"));
+}
+
+TEST(PaneWidget, IsAnEditableUnwrappedAreaWithBothScrollBars) {
+  PaneWidget pane;
+  EXPECT_FALSE(pane.isReadOnly());
+  EXPECT_EQ(pane.lineWrapMode(), QPlainTextEdit::NoWrap);
+  EXPECT_EQ(pane.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(pane.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_FALSE(pane.tabChangesFocus());
+  EXPECT_EQ(pane.maximumBlockCount(), 0);  // no cap on the text
+}
+
+// What the user types becomes part of the text, after lines appended before
+// it even when they have not been flushed yet.
+TEST(PaneWidget, TypedTextIsPartOfText) {
+  PaneWidget pane;
+  pane.resize(300, 200);
+  pane.show();
+  pane.SetText(u"Welcome!");
+  pane.AppendLine(u"x");  // not flushed: the key must still land after it
+  QTest::keyClicks(&pane, "yz");
+  QTest::keyClick(&pane, Qt::Key_Tab);
+  QTest::keyClick(&pane, Qt::Key_Return);
+  QTest::keyClicks(&pane, "w");
+  EXPECT_EQ(pane.Text(), u"Welcome!\r\nxyz\t\r\nw");
+  pane.AppendLine(u"next");
+  EXPECT_EQ(pane.Text(), u"Welcome!\r\nxyz\t\r\nw\r\nnext");
+}
+
+// A pane the user has emptied holds no line any more.
+TEST(PaneWidget, UserEmptiedPaneTakesNoLeadingBreak) {
+  PaneWidget pane;
+  pane.show();
+  pane.SetText(u"abc");
+  pane.selectAll();
+  QTest::keyClick(&pane, Qt::Key_Delete);
+  ASSERT_EQ(pane.Text(), u"");
+  pane.AppendLine(u"a");
+  EXPECT_EQ(pane.Text(), u"a");
+}
+
+TEST(PaneWidget, SetTextScrollsBackToTheLeftEdge) {
+  PaneWidget pane;
+  pane.resize(200, 120);
+  pane.show();
+  const std::u16string wide(500, u'w');
+  pane.AppendLine(wide);
+  pane.Flush();
+  QScrollBar* bar = pane.horizontalScrollBar();
+  bar->setValue(bar->maximum());
+  ASSERT_GT(bar->value(), 0);
+  pane.SetText(wide + u"\r\n" + wide);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+// Buffered lines reach the document by themselves once the event loop runs.
+TEST(PaneWidget, AppendedLinesReachTheDocumentWhenTheLoopRuns) {
+  PaneWidget pane;
+  pane.AppendLine(u"a");
+  pane.AppendLine(u"b");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane.document()->toRawText(), ToQString(u"a\u2029b"));
+}
+
+TEST(QtClipboard, ReplacesTheClipboardText) {
+  QtClipboard clipboard;
+  QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+  clipboard.CopyToClipboard(u"a\r\nb\u00e9");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), ToQString(u"a\r\nb\u00e9"));
+  clipboard.CopyToClipboard(u"");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}
+
+}  // namespace
+}  // namespace qvx
