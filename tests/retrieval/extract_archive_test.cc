@@ -1,0 +1,307 @@
+#include "retrieval/extract_archive.h"
+
+#include <gtest/gtest.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "retrieval/temp_tree.h"
+#include "retrieval/utf8_locale.h"
+#include "retrieval/zip_writer.h"
+#include "shell/text_codec.h"
+
+namespace qvx {
+namespace {
+
+using test::Directory;
+using test::Exists;
+using test::File;
+using test::ListTree;
+using test::ReadFile;
+using test::Symlink;
+using test::ZipEntry;
+using Tree = std::set<std::string>;
+
+// The base folder lies two levels below a scratch root that otherwise holds
+// only the archive, so anything written outside the base folder shows, even
+// two levels up.
+class ExtractArchiveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::mkdir((root_ / "o").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(base_.c_str(), 0755), 0);
+  }
+
+  void TearDown() override {
+    Tree outside = {"o/", "o/base/", "a.zip"};
+    outside.insert(outside_.begin(), outside_.end());
+    for (const std::string& item : ListTree(root_.path())) {
+      if (item.rfind("o/base/", 0) == 0) continue;
+      EXPECT_TRUE(outside.count(item)) << "written outside the base folder: " << item;
+    }
+  }
+
+  void Extract(const std::vector<ZipEntry>& entries) {
+    test::WriteZip(archive_, entries);
+    ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  }
+
+  Tree BaseTree() const { return ListTree(base_); }
+
+  test::TempTree root_;
+  std::string base_ = root_ / "o/base";
+  std::string archive_ = root_ / "a.zip";
+  Tree outside_;  // what a test itself put beside the base folder
+};
+
+// Lower-case "example" data that deflates well, so a damaged stream shows.
+std::string Text(size_t size) {
+  std::string text;
+  while (text.size() < size) text += "FunctionName == \"ABS\" Param0 == \"PRINT\" " +
+                                     std::to_string(text.size()) + "\n";
+  return text;
+}
+
+TEST_F(ExtractArchiveTest, FoldersComeFromTheirOwnEntriesAndFilesLandBelowThem) {
+  const std::string big = test::PatternBytes(5 * 1024 * 1024 + 3, 7);  // beyond one buffer
+  test::WriteZip(archive_, {Directory("Basic-master/"), Directory("Basic-master/QVX4179Basic/"),
+                            File("Basic-master/QVX4179Basic/Commands.ino", "Param0 == \"CLS\""),
+                            File("Basic-master/QVX4179Basic/big.bin", big),
+                            File("Basic-master/extra/notes.txt", "no folder for me")});
+  // The base folder as the chooser stores it on Windows.
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"\\");
+  EXPECT_EQ(BaseTree(), (Tree{"Basic-master/", "Basic-master/QVX4179Basic/",
+                              "Basic-master/QVX4179Basic/Commands.ino",
+                              "Basic-master/QVX4179Basic/big.bin"}));
+  EXPECT_EQ(ReadFile(base_ + "/Basic-master/QVX4179Basic/Commands.ino"), "Param0 == \"CLS\"");
+  EXPECT_TRUE(ReadFile(base_ + "/Basic-master/QVX4179Basic/big.bin") == big);
+  EXPECT_TRUE(Exists(archive_));
+}
+
+TEST_F(ExtractArchiveTest, WithoutFolderEntriesOnlyTopLevelFilesAreWritten) {
+  Extract({File("top.txt", "top"), File("sub/inner.txt", "inner"), File("empty.txt")});
+  EXPECT_EQ(BaseTree(), (Tree{"top.txt", "empty.txt"}));
+  EXPECT_EQ(ReadFile(base_ + "/top.txt"), "top");
+  EXPECT_EQ(ReadFile(base_ + "/empty.txt"), "");
+}
+
+TEST_F(ExtractArchiveTest, FolderEntriesMakeOneLevelOnlyAndOnlyWhenTheirTurnComes) {
+  Extract({File("late/f.txt", "f"), Directory("late/"), Directory("p/q/"), Directory("late/g/")});
+  EXPECT_EQ(BaseTree(), (Tree{"late/", "late/g/"}));
+}
+
+TEST_F(ExtractArchiveTest, ASecondExtractionReplacesFilesAndKeepsTheRest) {
+  Extract({Directory("d/"), File("d/a.txt", "old and longer content"), File("d/old.txt", "o")});
+  Extract({Directory("d/"), File("d/a.txt", "new")});
+  EXPECT_EQ(BaseTree(), (Tree{"d/", "d/a.txt", "d/old.txt"}));
+  EXPECT_EQ(ReadFile(base_ + "/d/a.txt"), "new");
+  EXPECT_EQ(ReadFile(base_ + "/d/old.txt"), "o");
+}
+
+TEST_F(ExtractArchiveTest, NamesThatLeaveTheBaseFolderArePassedOver) {
+  // With "a" present, "a/../../x" would reach the root if it were followed.
+  ASSERT_EQ(::mkdir((base_ + "/a").c_str(), 0755), 0);
+  Extract({File("../x", "1"), File("a/../../x", "2"), File("..\\x", "3"),
+           File("a\\..\\..\\x", "4"), File("a/..\\../x", "5"), File("..", "6"), File("a/..", "7"),
+           File("/abs", "8"), File("\\abs", "9"), File("C:x", "10"), File("z:\\x", "11"),
+           Directory("../escape/"), Directory("a/../../escape/"), Directory("/absdir/"),
+           Directory("C:dir/"), File("ok.txt", "still here"), File("a/..b", "dots in a name")});
+  EXPECT_EQ(BaseTree(), (Tree{"a/", "a/..b", "ok.txt"}));
+  EXPECT_EQ(ReadFile(base_ + "/ok.txt"), "still here");
+}
+
+TEST_F(ExtractArchiveTest, AUtf8NameKeepsItsCharacters) {
+  Extract({File("Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC.txt", "umlaut"), File("after.txt", "a")});
+  EXPECT_EQ(BaseTree(), (Tree{"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC.txt", "after.txt"}));
+  EXPECT_EQ(ReadFile(base_ + "/Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC.txt"), "umlaut");
+}
+
+// Restores the environment and LC_CTYPE the test program started with.
+class LocaleGuard {
+ public:
+  LocaleGuard() {
+    const char* all = std::getenv("LC_ALL");
+    had_lc_all_ = all != nullptr;
+    if (had_lc_all_) lc_all_ = all;
+  }
+  ~LocaleGuard() {
+    if (had_lc_all_) {
+      setenv("LC_ALL", lc_all_.c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+    UseUtf8Locale();
+  }
+
+ private:
+  bool had_lc_all_ = false;
+  std::string lc_all_;
+};
+
+TEST_F(ExtractArchiveTest, UnderACLocaleTheSwitchToUtf8KeepsEntriesBehindANonAsciiName) {
+  LocaleGuard guard;
+  test::WriteZip(archive_, {File("before.txt", "b"), File("\xC3\xA4.txt", "a umlaut"),
+                            File("after.txt", "a")});
+  // Left in the C locale, the reader refuses the non-ASCII name and the
+  // extraction ends there.
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  EXPECT_EQ(BaseTree(), (Tree{"before.txt"}));
+
+  // A program started under LC_ALL=C switches itself to UTF-8.
+  setenv("LC_ALL", "C", 1);
+  ASSERT_TRUE(UseUtf8Locale());
+  EXPECT_STREQ(nl_langinfo(CODESET), "UTF-8");
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  EXPECT_EQ(BaseTree(), (Tree{"before.txt", "\xC3\xA4.txt", "after.txt"}));
+}
+
+// Flips bytes of an entry's data inside the archive file, at `from` bytes
+// into the data, found by a marker text the data holds there.
+void Damage(const std::string& archive, const std::string& marker) {
+  std::string bytes = ReadFile(archive);
+  const size_t at = bytes.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  for (size_t i = 0; i < marker.size(); ++i) bytes[at + i] = static_cast<char>(~bytes[at + i]);
+  test::WriteFile(archive, bytes);
+}
+
+TEST_F(ExtractArchiveTest, ADamagedEntryLeavesNoFileAndLaterCleanEntriesAreWritten) {
+  // Stored, so the damage is found only by the checksum after the data has
+  // gone through the buffer more than once.
+  ZipEntry damaged = File("damaged.bin", test::PatternBytes(3 * 1024 * 1024, 9) + "TAILMARK");
+  damaged.stored = true;
+  test::WriteFile(base_ + "/damaged.bin", "an earlier version");
+  test::WriteZip(archive_, {File("first.txt", "1"), damaged, File("next.txt", "2")});
+  Damage(archive_, "TAILMARK");
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  EXPECT_EQ(BaseTree(), (Tree{"first.txt", "next.txt"}));
+}
+
+TEST_F(ExtractArchiveTest, ADamagedCompressedEntryLeavesNoFile) {
+  test::WriteZip(archive_, {File("first.txt", "1"), File("packed.txt", Text(300000))});
+  // Damage the compressed stream a little way into the entry's data.
+  std::string bytes = ReadFile(archive_);
+  const size_t name = bytes.find("packed.txt");
+  ASSERT_NE(name, std::string::npos);
+  for (size_t i = name + 200; i < name + 400; ++i) bytes[i] = static_cast<char>(0x55 ^ i);
+  test::WriteFile(archive_, bytes);
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  EXPECT_EQ(BaseTree(), (Tree{"first.txt"}));
+}
+
+TEST_F(ExtractArchiveTest, AFailedWriteLeavesNoFile) {
+  test::WriteZip(archive_, {File("big.txt", Text(3 * 1024 * 1024)), File("small.txt", "s")});
+  // A file size limit below the entry's size makes the write fail.
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limited = old;
+  limited.rlim_cur = 1024 * 1024;
+  auto* old_handler = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(BaseTree(), (Tree{"small.txt"}));
+}
+
+// Marks the entry `name` as a folder in the archive's central directory
+// (Unix mode in the upper half of the external attributes), leaving its name
+// as it is: libarchive's writer always ends a folder's name with "/".
+void MarkAsFolder(const std::string& archive, const std::string& name) {
+  std::string bytes = ReadFile(archive);
+  for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+       at = bytes.find("PK\x01\x02", at + 4)) {
+    const auto u16 = [&](size_t offset) -> size_t {
+      return static_cast<uint8_t>(bytes[at + offset]) |
+             static_cast<uint8_t>(bytes[at + offset + 1]) << 8;
+    };
+    if (u16(28) != name.size() || bytes.compare(at + 46, name.size(), name) != 0) continue;
+    const uint16_t mode = S_IFDIR | 0755;
+    bytes[at + 40] = static_cast<char>(mode & 0xFF);
+    bytes[at + 41] = static_cast<char>(mode >> 8);
+    test::WriteFile(archive, bytes);
+    return;
+  }
+  FAIL() << "no central directory entry " << name;
+}
+
+TEST_F(ExtractArchiveTest, AnEntryMarkedAsAFolderWithoutSeparatorNeverBecomesAFile) {
+  test::WriteZip(archive_, {File("plain"), Directory("nested/"), File("nested/inner"),
+                            File("after.txt", "a")});
+  MarkAsFolder(archive_, "plain");
+  MarkAsFolder(archive_, "nested/inner");
+  // libarchive's reader ends the name of an entry it marks as a folder with
+  // "/", so such an entry is a folder entry by its name as well.
+  const auto entries = test::ReadZip(archive_);
+  ASSERT_EQ(entries[0].first, "plain/");
+  ASSERT_EQ(entries[2].first, "nested/inner/");
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  EXPECT_EQ(BaseTree(), (Tree{"plain/", "nested/", "nested/inner/", "after.txt"}));
+}
+
+TEST_F(ExtractArchiveTest, LinksBecomeRegularFilesAndExistingLinksAreNotFollowed) {
+  // A link already in the tree that points outside the base folder.
+  test::WriteFile(root_ / "outside.txt", "untouched");
+  outside_.insert("outside.txt");
+  ASSERT_EQ(::symlink("../../outside.txt", (base_ + "/planted").c_str()), 0);
+  // Opening a FIFO for writing would wait for a reader for ever.
+  ASSERT_EQ(::mkfifo((base_ + "/fifo").c_str(), 0644), 0);
+  Extract({Symlink("link", "../../outside.txt"), File("link/inner.txt", "through the link"),
+           Symlink("dirlink", ".."), File("dirlink/x", "escape"), File("planted", "evil"),
+           File("fifo", "data"), File("after.txt", "a")});
+  EXPECT_EQ(BaseTree(), (Tree{"link", "dirlink", "planted@", "fifo", "after.txt"}));
+  // Each link entry is an ordinary file holding what the reader yields for it.
+  std::map<std::string, std::string> yields;
+  for (auto& [name, data] : test::ReadZip(archive_)) yields[name] = data;
+  struct stat info {};
+  for (const char* name : {"link", "dirlink"}) {
+    ASSERT_EQ(::lstat((base_ + "/" + name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+    EXPECT_EQ(ReadFile(base_ + "/" + name), yields[name]) << name;
+  }
+  EXPECT_EQ(ReadFile(root_ / "outside.txt"), "untouched");
+}
+
+TEST_F(ExtractArchiveTest, AnEmptyBaseFolderMeansTheWorkingDirectory) {
+  test::WriteZip(archive_, {Directory("d/"), File("d/f.txt", "f")});
+  {
+    test::WorkingDirectory here(base_);
+    ExtractArchive(FromUtf8(archive_), u"");
+  }
+  EXPECT_EQ(BaseTree(), (Tree{"d/", "d/f.txt"}));
+}
+
+TEST_F(ExtractArchiveTest, NoArchiveOrNotAZipDoesNothing) {
+  for (const std::string& content : {std::string(), std::string("<html>404</html>"),
+                                     test::PatternBytes(5000, 4)}) {
+    test::WriteFile(archive_, content);
+    ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  }
+  ::unlink(archive_.c_str());
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  EXPECT_TRUE(BaseTree().empty());
+}
+
+TEST(CreateDirectoryLevelTest, MakesOneLevelAfterDroppingTrailingBlanksAndSeparators) {
+  test::TempTree root;
+  const std::u16string base = FromUtf8(root.path());
+  EXPECT_TRUE(CreateDirectoryLevel(base + u"/one/"));
+  EXPECT_TRUE(CreateDirectoryLevel(base + u"\\two \\/  "));
+  EXPECT_TRUE(CreateDirectoryLevel(base + u"/one\\nested"));
+  EXPECT_FALSE(CreateDirectoryLevel(base + u"/one/"));          // exists already
+  EXPECT_FALSE(CreateDirectoryLevel(base + u"/gone/child/"));   // parent missing
+  EXPECT_FALSE(CreateDirectoryLevel(u" /\\ "));                 // nothing left
+  EXPECT_FALSE(CreateDirectoryLevel(u""));
+  EXPECT_EQ(ListTree(root.path()), (Tree{"one/", "one/nested/", "two/"}));
+}
+
+}  // namespace
+}  // namespace qvx
