@@ -26,7 +26,12 @@ std::optional<FolderChooserDialog::Call>& AnsweredCall() {
 // Points the dialog at `initial` with that folder itself selected in its
 // parent's listing, so it shows and is what OK answers.
 void SelectInitialFolder(QFileDialog& dialog, std::u16string_view initial) {
-  if (initial.empty()) return;
+  if (initial.empty()) {
+    // Nothing selected; open where relative names resolve rather than at
+    // the folder a previous chooser was left in.
+    dialog.setDirectory(QDir::currentPath());
+    return;
+  }
   const QString path = QString::fromStdString(NativePath(initial));
   const QFileInfo info(path);
   const QString absolute = info.absoluteFilePath();

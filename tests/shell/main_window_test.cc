@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "shell/qt_print.h"
+
 #include <functional>
 #include <string>
 

@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
+#include "shell/qt_print.h"
+
 #include <functional>
 #include <string>
 #include <vector>

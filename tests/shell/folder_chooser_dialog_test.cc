@@ -1,0 +1,123 @@
+#include "shell/folder_chooser_dialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "shell/qt_print.h"
+
+#include <filesystem>
+#include <functional>
+
+#include "shell/qt_text.h"
+#include "shell/test_dir.h"
+
+namespace qvx {
+namespace {
+
+// Runs `answer` on the chooser's frame and its embedded file dialog once the
+// chooser's modal loop is running; rejects it after about five seconds of
+// waiting so a failing test cannot hang.
+void AnswerChooser(std::function<void(QDialog&, QFileDialog&)> answer, int tries = 500) {
+  QTimer::singleShot(10, [answer = std::move(answer), tries]() mutable {
+    auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    QFileDialog* files = frame ? frame->findChild<QFileDialog*>() : nullptr;
+    if (frame && files) {
+      answer(*frame, *files);
+    } else if (tries > 0) {
+      AnswerChooser(std::move(answer), tries - 1);
+    } else {
+      ADD_FAILURE() << "the chooser did not open";
+    }
+  });
+}
+
+class FolderChooserDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directory(dir / "base"); }
+  QString Root() const { return QString::fromStdString(dir.path().string()); }
+
+  testing::TestDir dir;
+  QWidget owner;
+  FolderChooserDialog chooser{&owner};
+};
+
+TEST_F(FolderChooserDialogTest, ShowsThePromptAndSelectsTheInitialFolder) {
+  bool shown = false;
+  AnswerChooser([&](QDialog& frame, QFileDialog& files) {
+    shown = true;
+    EXPECT_EQ(frame.parentWidget(), &owner);
+    EXPECT_EQ(frame.windowTitle(), files.windowTitle());
+    EXPECT_FALSE(frame.windowTitle().isEmpty());
+    EXPECT_TRUE(frame.isSizeGripEnabled());
+    auto* label = frame.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("QVX4179Basic folder?"));
+    EXPECT_LT(label->geometry().top(), files.geometry().top()) << "the prompt is above";
+    EXPECT_TRUE(files.testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_TRUE(files.testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_EQ(files.fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(QDir(files.directory()).absolutePath(), Root());
+    EXPECT_EQ(files.selectedFiles(), QStringList{Root() + "/base"});
+    static_cast<QDialog&>(files).accept();
+  });
+  const std::u16string answer = chooser.ChooseFolder(u"QVX4179Basic folder?", ToU16(Root() + "/base"));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(answer, ToU16(Root() + "/base/"));
+}
+
+// A stored path with backslashes names the same folder.
+TEST_F(FolderChooserDialogTest, BackslashesInTheInitialFolderAreSeparators) {
+  AnswerChooser([&](QDialog&, QFileDialog& files) {
+    EXPECT_EQ(files.selectedFiles(), QStringList{Root() + "/base"});
+    static_cast<QDialog&>(files).accept();
+  });
+  std::u16string initial = ToU16(Root() + "/base");
+  initial[initial.rfind(u'/')] = u'\\';
+  EXPECT_EQ(chooser.ChooseFolder(u"p", initial), ToU16(Root() + "/base/"));
+}
+
+TEST_F(FolderChooserDialogTest, CancelAnswersEmpty) {
+  AnswerChooser([](QDialog&, QFileDialog& files) { files.reject(); });
+  EXPECT_EQ(chooser.ChooseFolder(u"p", ToU16(Root() + "/base")), u"");
+  AnswerChooser([](QDialog& frame, QFileDialog&) { frame.reject(); });  // the frame's close box
+  EXPECT_EQ(chooser.ChooseFolder(u"p", ToU16(Root() + "/base")), u"");
+}
+
+TEST_F(FolderChooserDialogTest, EmptyInitialOpensAtTheWorkingDirectory) {
+  testing::WorkingDir cwd(dir.path());
+  AnswerChooser([&](QDialog&, QFileDialog& files) {
+    EXPECT_EQ(QDir(files.directory()).absolutePath(), Root());
+    static_cast<QDialog&>(files).accept();  // nothing selected: the folder it shows
+  });
+  EXPECT_EQ(chooser.ChooseFolder(u"p", u""), ToU16(Root() + "/"));
+}
+
+TEST_F(FolderChooserDialogTest, RootAnswersWithItsOneSlash) {
+  AnswerChooser([](QDialog&, QFileDialog& files) {
+    EXPECT_EQ(files.directory().absolutePath(), QStringLiteral("/"));
+    files.selectFile(QStringLiteral("/"));
+    static_cast<QDialog&>(files).accept();
+  });
+  EXPECT_EQ(chooser.ChooseFolder(u"p", u"/"), u"/");
+}
+
+TEST(FolderChooserSeam, QueuedAnswerIsGivenOnceAndRecorded) {
+  QWidget owner;
+  FolderChooserDialog chooser(&owner);
+  FolderChooserDialog::SetNextAnswer(u"/queued/");
+  EXPECT_EQ(chooser.ChooseFolder(u"prompt", u"/start"), u"/queued/");
+  ASSERT_TRUE(FolderChooserDialog::LastAnsweredCall().has_value());
+  EXPECT_EQ(FolderChooserDialog::LastAnsweredCall()->prompt, u"prompt");
+  EXPECT_EQ(FolderChooserDialog::LastAnsweredCall()->initial, u"/start");
+  // The next call shows the dialog again.
+  AnswerChooser([](QDialog&, QFileDialog& files) { files.reject(); });
+  EXPECT_EQ(chooser.ChooseFolder(u"prompt", u""), u"");
+}
+
+}  // namespace
+}  // namespace qvx
