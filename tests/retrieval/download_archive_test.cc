@@ -47,8 +47,9 @@ class DownloadArchiveTest : public testing::Test {
 TEST_F(DownloadArchiveTest, StoresTheArchiveReportsItAndUnpacksIt) {
   // The folder as the chooser might have stored it on Windows: "\" at the end.
   settings_.BaseFolder = FromUtf8(base_) + u"\\";
-  settings_.ArchiveUrl = FromUtf8(server_.Https("localhost") + "/redirect?to=" +
-                                  server_.Https("127.0.0.1") + "/files/master.zip");
+  settings_.ArchiveUrl =
+      FromUtf8(server_.Https("localhost") + "/redirect?to=" + server_.Https("127.0.0.1") +
+               "/files/master.zip");
   Download();
   EXPECT_EQ(pane_.Text(), std::u16string(kStarted) + u"\r\nFile downloaded OK");
   EXPECT_EQ(archive_path_, settings_.BaseFolder + u"QVXmaster.zip");

@@ -61,11 +61,11 @@ class ExtractArchiveTest : public testing::Test {
   Tree outside_;  // what a test itself put beside the base folder
 };
 
-// Lower-case "example" data that deflates well, so a damaged stream shows.
+// Source-like text that deflates well, so that damage hits the compressed stream.
 std::string Text(size_t size) {
   std::string text;
-  while (text.size() < size) text += "FunctionName == \"ABS\" Param0 == \"PRINT\" " +
-                                     std::to_string(text.size()) + "\n";
+  while (text.size() < size)
+    text += "FunctionName == \"ABS\" Param0 == \"PRINT\" " + std::to_string(text.size()) + "\n";
   return text;
 }
 
@@ -77,9 +77,9 @@ TEST_F(ExtractArchiveTest, FoldersComeFromTheirOwnEntriesAndFilesLandBelowThem) 
                             File("Basic-master/extra/notes.txt", "no folder for me")});
   // The base folder as the chooser stores it on Windows.
   ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"\\");
-  EXPECT_EQ(BaseTree(), (Tree{"Basic-master/", "Basic-master/QVX4179Basic/",
-                              "Basic-master/QVX4179Basic/Commands.ino",
-                              "Basic-master/QVX4179Basic/big.bin"}));
+  EXPECT_EQ(BaseTree(),
+            (Tree{"Basic-master/", "Basic-master/QVX4179Basic/",
+                  "Basic-master/QVX4179Basic/Commands.ino", "Basic-master/QVX4179Basic/big.bin"}));
   EXPECT_EQ(ReadFile(base_ + "/Basic-master/QVX4179Basic/Commands.ino"), "Param0 == \"CLS\"");
   EXPECT_TRUE(ReadFile(base_ + "/Basic-master/QVX4179Basic/big.bin") == big);
   EXPECT_TRUE(Exists(archive_));
@@ -108,19 +108,26 @@ TEST_F(ExtractArchiveTest, ASecondExtractionReplacesFilesAndKeepsTheRest) {
 TEST_F(ExtractArchiveTest, NamesThatLeaveTheBaseFolderArePassedOver) {
   // With "a" present, "a/../../x" would reach the root if it were followed.
   ASSERT_EQ(::mkdir((base_ + "/a").c_str(), 0755), 0);
-  Extract({File("../x", "1"), File("a/../../x", "2"), File("..\\x", "3"),
-           File("a\\..\\..\\x", "4"), File("a/..\\../x", "5"), File("..", "6"), File("a/..", "7"),
-           File("/abs", "8"), File("\\abs", "9"), File("C:x", "10"), File("z:\\x", "11"),
-           Directory("../escape/"), Directory("a/../../escape/"), Directory("/absdir/"),
-           Directory("C:dir/"), File("ok.txt", "still here"), File("a/..b", "dots in a name")});
+  Extract({File("../x", "1"), File("a/../../x", "2"), File("..\\x", "3"), File("a\\..\\..\\x", "4"),
+           File("a/..\\../x", "5"), File("..", "6"), File("a/..", "7"), File("/abs", "8"),
+           File("\\abs", "9"), File("C:x", "10"), File("z:\\x", "11"), Directory("../escape/"),
+           Directory("a/../../escape/"), Directory("/absdir/"), Directory("C:dir/"),
+           File("ok.txt", "still here"), File("a/..b", "dots in a name")});
   EXPECT_EQ(BaseTree(), (Tree{"a/", "a/..b", "ok.txt"}));
   EXPECT_EQ(ReadFile(base_ + "/ok.txt"), "still here");
 }
 
 TEST_F(ExtractArchiveTest, AUtf8NameKeepsItsCharacters) {
-  Extract({File("Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC.txt", "umlaut"), File("after.txt", "a")});
-  EXPECT_EQ(BaseTree(), (Tree{"Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC.txt", "after.txt"}));
-  EXPECT_EQ(ReadFile(base_ + "/Gr\xC3\xB6\xC3\x9F" "e \xE2\x82\xAC.txt"), "umlaut");
+  Extract({File("Gr\xC3\xB6\xC3\x9F"
+                "e \xE2\x82\xAC.txt",
+                "umlaut"),
+           File("after.txt", "a")});
+  EXPECT_EQ(BaseTree(), (Tree{"Gr\xC3\xB6\xC3\x9F"
+                              "e \xE2\x82\xAC.txt",
+                              "after.txt"}));
+  EXPECT_EQ(ReadFile(base_ + "/Gr\xC3\xB6\xC3\x9F"
+                             "e \xE2\x82\xAC.txt"),
+            "umlaut");
 }
 
 // Restores the environment and LC_CTYPE the test program started with.
@@ -163,8 +170,8 @@ TEST_F(ExtractArchiveTest, UnderACLocaleTheSwitchToUtf8KeepsEntriesBehindANonAsc
   EXPECT_EQ(BaseTree(), (Tree{"before.txt", "\xC3\xA4.txt", "after.txt"}));
 }
 
-// Flips bytes of an entry's data inside the archive file, at `from` bytes
-// into the data, found by a marker text the data holds there.
+// Flips the bytes of `marker`, a text that stands in a stored entry's data,
+// inside the archive file.
 void Damage(const std::string& archive, const std::string& marker) {
   std::string bytes = ReadFile(archive);
   const size_t at = bytes.find(marker);
@@ -220,8 +227,8 @@ void MarkAsFolder(const std::string& archive, const std::string& name) {
   for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
        at = bytes.find("PK\x01\x02", at + 4)) {
     const auto u16 = [&](size_t offset) -> size_t {
-      return static_cast<uint8_t>(bytes[at + offset]) |
-             static_cast<uint8_t>(bytes[at + offset + 1]) << 8;
+      return static_cast<uint8_t>(bytes[at + offset]) | static_cast<uint8_t>(bytes[at + offset + 1])
+                                                            << 8;
     };
     if (u16(28) != name.size() || bytes.compare(at + 46, name.size(), name) != 0) continue;
     const uint16_t mode = S_IFDIR | 0755;
@@ -280,8 +287,8 @@ TEST_F(ExtractArchiveTest, AnEmptyBaseFolderMeansTheWorkingDirectory) {
 }
 
 TEST_F(ExtractArchiveTest, NoArchiveOrNotAZipDoesNothing) {
-  for (const std::string& content : {std::string(), std::string("<html>404</html>"),
-                                     test::PatternBytes(5000, 4)}) {
+  for (const std::string& content :
+       {std::string(), std::string("<html>404</html>"), test::PatternBytes(5000, 4)}) {
     test::WriteFile(archive_, content);
     ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
   }
@@ -296,9 +303,9 @@ TEST(CreateDirectoryLevelTest, MakesOneLevelAfterDroppingTrailingBlanksAndSepara
   EXPECT_TRUE(CreateDirectoryLevel(base + u"/one/"));
   EXPECT_TRUE(CreateDirectoryLevel(base + u"\\two \\/  "));
   EXPECT_TRUE(CreateDirectoryLevel(base + u"/one\\nested"));
-  EXPECT_FALSE(CreateDirectoryLevel(base + u"/one/"));          // exists already
-  EXPECT_FALSE(CreateDirectoryLevel(base + u"/gone/child/"));   // parent missing
-  EXPECT_FALSE(CreateDirectoryLevel(u" /\\ "));                 // nothing left
+  EXPECT_FALSE(CreateDirectoryLevel(base + u"/one/"));         // exists already
+  EXPECT_FALSE(CreateDirectoryLevel(base + u"/gone/child/"));  // parent missing
+  EXPECT_FALSE(CreateDirectoryLevel(u" /\\ "));                // nothing left
   EXPECT_FALSE(CreateDirectoryLevel(u""));
   EXPECT_EQ(ListTree(root.path()), (Tree{"one/", "one/nested/", "two/"}));
 }

@@ -41,8 +41,8 @@ TEST_F(FetchToFileTest, StoresTheBodyOverHttpAndHttps) {
   // Big enough to arrive in many pieces.
   const std::string body = test::PatternBytes(700 * 1024 + 17, 1);
   server_.Put("a.zip", body);
-  for (const std::string& base : {server_.Http(), server_.Https("localhost"),
-                                  server_.Https("127.0.0.1")}) {
+  for (const std::string& base :
+       {server_.Http(), server_.Https("localhost"), server_.Https("127.0.0.1")}) {
     SCOPED_TRACE(base);
     ASSERT_TRUE(Fetch(base + "/files/a.zip", archive_));
     EXPECT_TRUE(ReadFile(archive_) == body);

@@ -31,6 +31,7 @@ log_lock = threading.Lock()
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True  # no 40 ms pause between headers and body
 
     def log_message(self, *args):
         pass

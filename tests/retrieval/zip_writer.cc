@@ -25,8 +25,9 @@ void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
   Check(a, archive_write_set_options(a, "zip:hdrcharset=UTF-8"), "options");
   Check(a, archive_write_open_filename(a, path.c_str()), "open");
   for (const ZipEntry& e : entries) {
-    Check(a, e.stored ? archive_write_zip_set_compression_store(a)
-                      : archive_write_zip_set_compression_deflate(a),
+    Check(a,
+          e.stored ? archive_write_zip_set_compression_store(a)
+                   : archive_write_zip_set_compression_deflate(a),
           "compression");
     std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
                                                                         &archive_entry_free);
