@@ -55,22 +55,28 @@ std::u16string EntryName(archive_entry* entry) {
   return {};
 }
 
-}  // namespace
-
-int64_t WriteEntryToFile(archive* reader, archive_entry* entry, std::u16string_view target) {
+// WriteEntryToFile, passing over a target that is the archive being read
+// (`archive_file`, when given): replacing it would cut the reader's own input.
+int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view target,
+                   const struct stat* archive_file) {
   if (archive_entry_filetype(entry) == AE_IFDIR) return -1;
 
   // Never through a link at the target: it could point outside the base
   // folder. Non-blocking so that a FIFO standing there can't hang the window.
+  // The old content goes only once the target has proved to be a plain file.
   const std::string name = NativePath(target);
-  UniqueFd file(::open(name.c_str(),
-                       O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
+  UniqueFd file(
+      ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
   if (!file.valid()) return -1;
   struct stat info {};
   if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;  // not ours to delete
+  if (archive_file != nullptr && info.st_dev == archive_file->st_dev &&
+      info.st_ino == archive_file->st_ino) {
+    return -1;
+  }
 
-  int64_t total = 0;
-  {
+  int64_t total = ::ftruncate(file.get(), 0) == 0 ? 0 : -1;
+  if (total == 0) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kEntryBufferSize]);
     if (!buffer) {
       total = -1;
@@ -92,6 +98,12 @@ int64_t WriteEntryToFile(archive* reader, archive_entry* entry, std::u16string_v
   return total;
 }
 
+}  // namespace
+
+int64_t WriteEntryToFile(archive* reader, archive_entry* entry, std::u16string_view target) {
+  return WriteEntry(reader, entry, target, nullptr);
+}
+
 bool CreateDirectoryLevel(std::u16string_view path) {
   while (!path.empty() && (path.back() == u' ' || IsSeparator(path.back()))) {
     path.remove_suffix(1);
@@ -104,6 +116,9 @@ void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
   // libarchive reads standard input for an empty file name.
   const std::string archive_name = NativePath(archive_path);
   if (archive_name.empty()) return;
+
+  struct stat archive_file {};
+  if (::stat(archive_name.c_str(), &archive_file) != 0) return;
 
   Reader reader(archive_read_new());
   if (!reader) return;
@@ -123,7 +138,7 @@ void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
     if (FilePart(target).empty()) {
       CreateDirectoryLevel(PathPart(target));
     } else {
-      WriteEntryToFile(reader.get(), entry, target);
+      WriteEntry(reader.get(), entry, target, &archive_file);
     }
   }
 }

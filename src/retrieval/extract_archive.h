@@ -15,7 +15,8 @@ namespace qvx {
 // entry name (plain concatenation; "\" counts as "/"). A name ending with a
 // separator makes one folder level; any other entry becomes a regular file.
 // Folders are made only by their own entries, never as parents of a file.
-// Absolute names and names with a ".." part are passed over. The first
+// Absolute names and names with a ".." part are passed over, and so is an
+// entry whose target is the archive file itself. The first
 // header the reader can't deliver cleanly ends the extraction. A missing or
 // non-ZIP file does nothing.
 void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder);

@@ -277,6 +277,16 @@ TEST_F(ExtractArchiveTest, LinksBecomeRegularFilesAndExistingLinksAreNotFollowed
   EXPECT_EQ(ReadFile(root_ / "outside.txt"), "untouched");
 }
 
+TEST_F(ExtractArchiveTest, AnEntryNamedLikeTheArchiveDoesNotReplaceIt) {
+  // As after a download: the archive lies in the base folder it unpacks to.
+  const std::string archive = base_ + "/QVXmaster.zip";
+  test::WriteZip(archive, {File("QVXmaster.zip", "not the archive"), File("after.txt", "a")});
+  const std::string bytes = ReadFile(archive);
+  ExtractArchive(FromUtf8(archive), FromUtf8(base_) + u"/");
+  EXPECT_TRUE(ReadFile(archive) == bytes);
+  EXPECT_EQ(BaseTree(), (Tree{"QVXmaster.zip", "after.txt"}));
+}
+
 TEST_F(ExtractArchiveTest, AnEmptyBaseFolderMeansTheWorkingDirectory) {
   test::WriteZip(archive_, {Directory("d/"), File("d/f.txt", "f")});
   {
