@@ -16,17 +16,17 @@ namespace qvx {
 // separator makes one folder level; any other entry becomes a regular file.
 // Folders are made only by their own entries, never as parents of a file.
 // Absolute names and names with a ".." part are passed over, and so is an
-// entry whose target is the archive file itself. The first
-// header the reader can't deliver cleanly ends the extraction. A missing or
-// non-ZIP file does nothing.
+// entry whose target is the archive file itself. The first header the reader
+// can't deliver cleanly ends the extraction. A missing or non-ZIP file does
+// nothing. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
 void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder);
 
 // Copies the data of `entry`, the entry `reader` delivered last, into a new
 // or replaced regular file at `target`; an existing link there is not
-// followed. Returns the bytes written, or -1 when no
-// file was left: the entry is marked as a directory, the file can't be
-// created (its folder is missing, a folder or a link stands there), or the
-// data can't be read or written (the partial file is deleted).
+// followed. Returns the bytes written, or -1 when no file was left: the entry
+// is marked as a directory, the file can't be created (its folder is missing,
+// a folder, a link or another non-regular file stands there), or the data
+// can't be read or written (the partial file is deleted).
 int64_t WriteEntryToFile(archive* reader, archive_entry* entry, std::u16string_view target);
 
 // Creates the one folder `path` names, after dropping trailing spaces and
