@@ -27,8 +27,8 @@ class FolderChooserDialog : public FolderChooser {
   // Test seam. A handler set here answers the next ChooseFolder call in
   // place of the dialog (it is then dropped), given the prompt and the
   // initial folder; it may look at the window at that moment.
-  using Handler = std::function<std::u16string(std::u16string_view prompt,
-                                               std::u16string_view initial)>;
+  using Handler =
+      std::function<std::u16string(std::u16string_view prompt, std::u16string_view initial)>;
   static void SetNextHandler(Handler handler);
   // Queues a plain answer; the call it answers is recorded below. An empty
   // optional removes a queued answer.

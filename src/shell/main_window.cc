@@ -82,7 +82,7 @@ MainWindow::MainWindow(ShellState& state, QWidget* parent)
   // The stored values go to the window as they are; Qt raises a size below
   // its minimum to that minimum.
   const Settings& s = state_.settings;
-  move(s.MainX, s.MainY);  // outer frame position
+  move(s.MainX, s.MainY);    // outer frame position
   resize(s.MainW, s.MainH);  // client size
 
   pane_ = new PaneWidget(this);

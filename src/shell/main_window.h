@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QWidget>
-#include <array>
 #include <string>
 
 #include "keywords/keyword_list.h"

@@ -1,18 +1,17 @@
 #include "shell/folder_chooser_dialog.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QTimer>
-#include <gtest/gtest.h>
-
-#include "shell/qt_print.h"
-
 #include <filesystem>
 #include <functional>
 
+#include "shell/qt_print.h"
 #include "shell/qt_text.h"
 #include "shell/test_dir.h"
 
@@ -65,7 +64,8 @@ TEST_F(FolderChooserDialogTest, ShowsThePromptAndSelectsTheInitialFolder) {
     EXPECT_EQ(files.selectedFiles(), QStringList{Root() + "/base"});
     static_cast<QDialog&>(files).accept();
   });
-  const std::u16string answer = chooser.ChooseFolder(u"QVX4179Basic folder?", ToU16(Root() + "/base"));
+  const std::u16string answer =
+      chooser.ChooseFolder(u"QVX4179Basic folder?", ToU16(Root() + "/base"));
   EXPECT_TRUE(shown);
   EXPECT_EQ(answer, ToU16(Root() + "/base/"));
 }

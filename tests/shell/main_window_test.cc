@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
@@ -7,14 +9,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
-
-#include "shell/qt_print.h"
-
+#include <array>
 #include <functional>
 #include <string>
 
 #include "shell/pane_widget.h"
+#include "shell/qt_print.h"
 #include "shell/qt_text.h"
 #include "shell/run_shell.h"
 #include "shell/test_dir.h"
@@ -160,11 +160,8 @@ TEST_F(MainWindowTest, SizeChangesPlaceThePane) {
     QRect pane;
   };
   const Case cases[] = {
-      {{400, 200}, {8, 28, 385, 165}},
-      {{800, 500}, {8, 28, 785, 465}},
-      {{16, 36}, {8, 28, 1, 1}},
-      {{15, 35}, {8, 28, 0, 0}},
-      {{10, 20}, {8, 28, 0, 0}},  // below zero: zero
+      {{400, 200}, {8, 28, 385, 165}}, {{800, 500}, {8, 28, 785, 465}}, {{16, 36}, {8, 28, 1, 1}},
+      {{15, 35}, {8, 28, 0, 0}},       {{10, 20}, {8, 28, 0, 0}},  // below zero: zero
   };
   Open();
   for (const Case& c : cases) {
@@ -231,7 +228,8 @@ TEST(HelpText, EightLinesJoinedByCrLf) {
   EXPECT_EQ(text.substr(0, 55), u"Config - set the base folder for the master.zip file.\r\n");
   EXPECT_TRUE(text.ends_with(u"80 character lines\r\nand copied to the clipboard"));
   size_t breaks = 0;
-  for (size_t at = text.find(u"\r\n"); at != std::u16string::npos; at = text.find(u"\r\n", at + 2)) {
+  for (size_t at = text.find(u"\r\n"); at != std::u16string::npos;
+       at = text.find(u"\r\n", at + 2)) {
     ++breaks;
   }
   EXPECT_EQ(breaks, 7u);

@@ -1,19 +1,18 @@
 #include "shell/pane_widget.h"
 
+#include <gtest/gtest.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
-#include <gtest/gtest.h>
-
-#include "shell/qt_print.h"
-
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "shell/qt_clipboard.h"
+#include "shell/qt_print.h"
 #include "shell/qt_text.h"
 
 namespace qvx {
@@ -105,8 +104,7 @@ TEST(PaneWidget, LoneBreaksShowAsSymbolsInsideTheLine) {
   pane.AppendLine(u"a\rb\nc");
   pane.Flush();
   ASSERT_EQ(pane.document()->blockCount(), 1);
-  EXPECT_EQ(pane.document()->firstBlock().text(),
-            ToQString(u"a\u240Db\u2028c"));
+  EXPECT_EQ(pane.document()->firstBlock().text(), ToQString(u"a\u240Db\u2028c"));
 }
 
 TEST(PaneWidget, IsAnEditableUnwrappedAreaWithBothScrollBars) {

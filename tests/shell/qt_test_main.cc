@@ -1,8 +1,9 @@
 // Test entry for the window tests: widgets need a QApplication before any
 // test runs. They run on the offscreen platform, also when the build lists
 // the tests (which happens outside ctest's environment).
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
