@@ -1,0 +1,547 @@
+#!/usr/bin/env python3
+"""End-to-end test of qvxkeywords in a real window.
+
+Runs the real program under its own Xvfb with openbox and drives it only from
+outside, as a user would: xdotool clicks and keys, wmctrl closes, xclip reads
+the clipboard. A first start without a settings file must ask for the base
+folder before "Welcome!"; closing writes the settings file; a second start,
+with "HTTP file" pointed at a server on 127.0.0.1 that serves the sample
+archive, must reopen where the first left off, and Download, Refresh, Sort,
+Export and "?" must give the texts worked out by hand below.
+
+usage: e2e_test.py --binary QVXKEYWORDS --sample-zip MASTER_ZIP --out DIR
+"""
+import argparse
+import functools
+import http.server
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+TITLE = "QVX4179Basic Keyword / Function list"
+HELP_TITLE = "QVXBasic help"
+DEFAULT_URL = "https://github.com/qvx4179/Basic/archive/master.zip"
+CRLF = "\r\n"
+
+# Client positions of the buttons: (x, y, width, height).
+BUTTONS = {
+    "Config": (5, 5, 65, 20),
+    "Download": (70, 5, 65, 20),
+    "Refresh": (135, 5, 65, 20),
+    "Sort": (200, 5, 65, 20),
+    "Export": (265, 5, 65, 20),
+    "?": (330, 5, 20, 20),
+}
+PANE_POINT = (100, 100)
+
+# --- What the sample sources must give, worked out by hand -----------------
+#
+# QVX4179Basic.ino: one "BasicVersion =" (the println(BasicVersion) has no
+# " =").  Commands.ino: 21 dispatch lines, then the "REM" inside a comment
+# counts, Param0=="CLS" has no blank and is no marker, Param0 == "" is an
+# empty name, the TOOFAR line puts its quote beyond the 60-character window,
+# and PRINT comes a second time.  Functions_and_var_management.ino: 12 names,
+# "Chr$" with lower-case letters and "9LIVES" starting with a digit.
+MAIN_KEYWORDS = ["QVX Basic 4179 v1.3"]
+COMMAND_KEYWORDS = [
+    "PRINT", "LET", "IF", "THEN", "GOTO", "GOSUB", "RETURN", "FOR", "NEXT",
+    "INPUT", "LIST", "RUN", "NEW", "END", "DIM", "PINMODE", "DWRITE", "DELAY",
+    "SAVE", "LOAD", "_TRACE", "REM", "PRINT",
+]
+FUNCTION_KEYWORDS = [
+    "ABS", "SIN", "COS", "SQR", "INT", "RND", "MILLIS", "DREAD", "AREAD",
+    "LEN$", "Chr$", "9LIVES",
+]
+
+REFRESH_LINES = (
+    ['Reading "QVX4179Basic.ino"', "Scanning for BasicVersion ="] + MAIN_KEYWORDS
+    + ['Reading "Commands.ino"', "Scanning for Param0 =="] + COMMAND_KEYWORDS
+    + ['Reading "Functions_and_var_management.ino"', "Scanning for FunctionName =="]
+    + FUNCTION_KEYWORDS)
+REFRESH_TEXT = CRLF.join(REFRESH_LINES)
+
+# Code-unit order: the digit first, then upper case ("COS" before "Chr$",
+# since "O" < "h"), the underscore last.
+SORTED_KEYWORDS = [
+    "9LIVES", "ABS", "AREAD", "COS", "Chr$", "DELAY", "DIM", "DREAD", "DWRITE",
+    "END", "FOR", "GOSUB", "GOTO", "IF", "INPUT", "INT", "LEN$", "LET", "LIST",
+    "LOAD", "MILLIS", "NEW", "NEXT", "PINMODE", "PRINT", "PRINT",
+    "QVX Basic 4179 v1.3", "REM", "RETURN", "RND", "RUN", "SAVE", "SIN", "SQR",
+    "THEN", "_TRACE",
+]
+SORT_TEXT = CRLF.join(SORTED_KEYWORDS)
+
+# Packed at width 80.  Line 1 reaches exactly 80 with "INT" (81 with its
+# blank), so "LEN$" opens line 2.  The version entry lands behind other
+# keywords on line 2 and closes nothing: "REM" still follows it (78 <= 80);
+# "RETURN" (79 + 6 > 80) opens line 3.
+EXPORT_LINES = [
+    "9LIVES ABS AREAD COS Chr$ DELAY DIM DREAD DWRITE END FOR GOSUB GOTO IF INPUT INT ",
+    "LEN$ LET LIST LOAD MILLIS NEW NEXT PINMODE PRINT PRINT QVX Basic 4179 v1.3 REM ",
+    "RETURN RND RUN SAVE SIN SQR THEN _TRACE ",
+]
+EXPORT_TEXT = "".join(line + CRLF for line in EXPORT_LINES)
+
+
+def settings_bytes(base_folder, url, x=200, y=200, w=680, h=330):
+    """The settings file that a run leaves, entry by entry."""
+    entries = [
+        ("MainX", str(x)), ("MainY", str(y)), ("MainW", str(w)), ("MainH", str(h)),
+        ("Folder", base_folder), ("Sub folder", "Basic-master\\QVX4179Basic\\"),
+        ("Main", "QVX4179Basic.ino"), ("Functions", "Functions_and_var_management.ino"),
+        ("Commands", "Commands.ino"), ("HTTP file", url),
+    ]
+    text = CRLF + "".join(f"{k} = {v}{CRLF}" for k, v in entries)
+    return b"\xef\xbb\xbf" + text.encode("utf-8")
+
+
+# --- Plumbing ---------------------------------------------------------------
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def check_equal(actual, expected, what):
+    if actual != expected:
+        raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
+
+
+def wait_for(probe, what, timeout=20.0, interval=0.1):
+    """Polls probe() until it gives a true value; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class Display:
+    """Xvfb on a free display with openbox on it; the framebuffer is kept
+    as an XWD file so the test can look at the pixels."""
+
+    def __init__(self, workdir):
+        self.fbdir = os.path.join(workdir, "fb")
+        os.mkdir(self.fbdir)
+        self.procs = []
+        read_fd, write_fd = os.pipe()
+        try:
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp", "-fbdir", self.fbdir],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write_fd)
+        self.procs.append(xvfb)
+        number = self._read_display_number(read_fd, xvfb)
+        self.name = f":{number}"
+        self.env = dict(os.environ)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env["DISPLAY"] = self.name
+        # Keeps Qt's and openbox's per-user files out of the real home.
+        home = os.path.join(workdir, "home")
+        os.mkdir(home)
+        runtime = os.path.join(workdir, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_RUNTIME_DIR=runtime)
+        self.procs.append(subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(lambda: self.run(["wmctrl", "-m"], check=False).returncode == 0,
+                 "openbox to manage the display")
+
+    @staticmethod
+    def _read_display_number(fd, xvfb):
+        data = b""
+        deadline = time.monotonic() + 20
+        os.set_blocking(fd, False)
+        try:
+            while not data.endswith(b"\n"):
+                check(xvfb.poll() is None, "Xvfb exited at start")
+                check(time.monotonic() < deadline, "Xvfb did not report its display")
+                try:
+                    chunk = os.read(fd, 64)
+                except BlockingIOError:
+                    time.sleep(0.05)
+                    continue
+                check(chunk != b"", "Xvfb closed its display pipe")
+                data += chunk
+        finally:
+            os.close(fd)
+        return int(data.strip())
+
+    def run(self, args, check=True, timeout=20, input=None):
+        result = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout,
+                                input=input)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(args)} failed ({result.returncode}): "
+                          f"{result.stderr.decode(errors='replace').strip()}")
+        return result
+
+    def xdo(self, *args):
+        return self.run(["xdotool", *args]).stdout.decode()
+
+    def close(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait(timeout=5)
+
+    # The pixels, straight from Xvfb's framebuffer file.
+    def pixels(self):
+        with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
+            data = f.read()
+        (header_size, _, _, depth, width, height, _, byte_order, _, _, _, bits_per_pixel,
+         bytes_per_line, _, _, _, _, _, ncolors) = struct.unpack(">19I", data[:76])
+        check(depth == 24 and bits_per_pixel == 32, "unexpected framebuffer format")
+        offset = header_size + 12 * ncolors
+        return Framebuffer(data[offset:], width, height, bytes_per_line, byte_order)
+
+
+class Framebuffer:
+    def __init__(self, data, width, height, stride, byte_order):
+        self.data, self.width, self.height, self.stride = data, width, height, stride
+        self.little = byte_order == 0
+
+    def rgb(self, x, y):
+        i = y * self.stride + 4 * x
+        b0, b1, b2, b3 = self.data[i:i + 4]
+        return (b2, b1, b0) if self.little else (b1, b2, b3)
+
+    def dark_pixels(self, x0, y0, x1, y1):
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+                   if sum(self.rgb(x, y)) < 3 * 110)
+
+    def write_png(self, path, x0, y0, x1, y1):
+        x0, y0 = max(0, x0), max(0, y0)
+        x1, y1 = min(self.width, x1), min(self.height, y1)
+        rows = bytearray()
+        for y in range(y0, y1):
+            rows.append(0)
+            for x in range(x0, x1):
+                rows.extend(self.rgb(x, y))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        png = (b"\x89PNG\r\n\x1a\n"
+               + chunk(b"IHDR", struct.pack(">IIBBBBB", x1 - x0, y1 - y0, 8, 2, 0, 0, 0))
+               + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+class ArchiveServer:
+    """Serves one file as /master.zip on 127.0.0.1 and notes each request."""
+
+    def __init__(self, zip_path, workdir):
+        served = os.path.join(workdir, "served")
+        os.mkdir(served)
+        shutil.copyfile(zip_path, os.path.join(served, "master.zip"))
+        self.requests = []
+        requests = self.requests
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                requests.append(self.path)
+
+        self.httpd = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(Handler, directory=served))
+        self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/master.zip"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class App:
+    """One run of the program under test."""
+
+    def __init__(self, display, binary, cwd):
+        self.display = display
+        self.proc = subprocess.Popen([binary], cwd=cwd, env=display.env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+
+    def visible_windows(self):
+        result = self.display.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                   str(self.proc.pid), "--name", "."], check=False)
+        return [w for w in result.stdout.decode().split()]
+
+    def name_of(self, wid):
+        return self.display.run(["xdotool", "getwindowname", wid], check=False) \
+            .stdout.decode().rstrip("\n")
+
+    def window(self, name, timeout=20):
+        """Waits for a visible window of this run with exactly that title."""
+        def probe():
+            check(self.proc.poll() is None, f"the program exited ({self.proc.returncode}) "
+                  f"while waiting for the window {name!r}: {self.output()}")
+            found = [w for w in self.visible_windows() if self.name_of(w) == name]
+            return found[0] if found else None
+        return wait_for(probe, f"the window {name!r}", timeout)
+
+    def gone(self, wid, what):
+        wait_for(lambda: wid not in self.visible_windows(), f"{what} to close")
+
+    def output(self):
+        if self.proc.poll() is None:
+            return "(still running)"
+        return self.proc.stdout.read().decode(errors="replace")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=10)
+
+
+def client_geometry(display, wid):
+    """Outer top-left corner (frame included) and client size of a window."""
+    info = display.run(["xwininfo", "-id", wid]).stdout.decode()
+    fields = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        fields[key] = value.strip()
+    x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
+    w, h = int(fields["Width"]), int(fields["Height"])
+    extents = display.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"]).stdout.decode()
+    check("=" in extents, f"no frame extents on the main window: {extents!r}")
+    left, _, top, _ = (int(v) for v in extents.split("=")[1].split(","))
+    return (x - left, y - top), (w, h)
+
+
+def click(display, wid, button):
+    x, y, w, h = BUTTONS[button]
+    display.xdo("mousemove", "--window", wid, str(x + w // 2), str(y + h // 2), "click", "1")
+
+
+def clipboard(display):
+    result = display.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
+                         check=False, timeout=10)
+    return result.stdout.decode("utf-8", errors="replace") if result.returncode == 0 else None
+
+
+_sentinel_count = 0
+
+
+def mark_clipboard(display):
+    """Puts a text of our own on the clipboard, so a change shows that the
+    program has written it."""
+    global _sentinel_count
+    _sentinel_count += 1
+    sentinel = f"e2e-sentinel-{_sentinel_count}"
+    # xclip stays in the background as the selection owner until the program
+    # takes the clipboard over (or the display goes).
+    subprocess.Popen(["xclip", "-i", "-selection", "clipboard"], env=display.env,
+                     stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL).communicate(sentinel.encode(), timeout=10)
+    wait_for(lambda: clipboard(display) == sentinel, "the clipboard to take our mark")
+    return sentinel
+
+
+def new_clipboard(display, sentinel, what):
+    """The clipboard once the program has replaced our mark, and it stays put."""
+    text = wait_for(lambda: (lambda t: t if t not in (None, sentinel) else None)(
+        clipboard(display)), what)
+    return text
+
+
+def read_pane(display, wid):
+    """Select all in the pane and copy, as a user would."""
+    sentinel = mark_clipboard(display)
+    display.xdo("mousemove", "--window", wid, *map(str, PANE_POINT), "click", "1")
+    display.xdo("key", "--clearmodifiers", "ctrl+a", "ctrl+c")
+    return new_clipboard(display, sentinel, "the pane's text on the clipboard")
+
+
+def pane_has_text(display, wid):
+    """Whether the top left of the pane shows anything dark (text)."""
+    info = display.run(["xwininfo", "-id", wid]).stdout.decode()
+    cx = int(info.split("Absolute upper-left X:")[1].split()[0])
+    cy = int(info.split("Absolute upper-left Y:")[1].split()[0])
+    fb = display.pixels()
+    # Inside the pane's border, the first line or two of text.
+    return fb.dark_pixels(cx + 10, cy + 32, cx + 200, cy + 60) > 40
+
+
+# --- The test ---------------------------------------------------------------
+
+def first_start(display, binary, work, base):
+    """No settings file: the chooser comes before "Welcome!", is answered by
+    typing, and closing writes the ten entries."""
+    app = App(display, binary, work)
+    try:
+        main = app.window(TITLE)
+        chooser = wait_for(lambda: [w for w in app.visible_windows()
+                                    if app.name_of(w) not in (TITLE, "")],
+                           "the folder chooser")[0]
+        # Moved off the main window, the chooser lets us see that the pane
+        # is still empty while it is open.
+        display.xdo("windowmove", "--sync", chooser, "700", "500")
+        time.sleep(0.5)
+        check(not pane_has_text(display, main),
+              "the pane shows text while the folder chooser is still open")
+        display.xdo("windowactivate", "--sync", chooser)
+        display.xdo("type", "--delay", "20", base)
+        display.xdo("key", "Return")
+        # The file name completer may take the first Return for itself.
+        deadline = time.monotonic() + 20
+        while chooser in app.visible_windows():
+            check(time.monotonic() < deadline, "the folder chooser did not close")
+            time.sleep(0.5)
+            if chooser in app.visible_windows():
+                display.xdo("key", "Return")
+        # The same look at the pixels now sees the text, so the empty pane
+        # seen above was no blind spot.
+        wait_for(lambda: pane_has_text(display, main), '"Welcome!" to be drawn')
+        check_equal(read_pane(display, main), "Welcome!", "pane after the folder chooser")
+
+        position, size = client_geometry(display, main)
+        check_equal((position, size), ((200, 200), (680, 330)),
+                    "first start: outer position and client size")
+        # Without a file to open, the settings file comes into being at the end.
+        check_equal(os.listdir(work), [], "working directory before closing")
+        display.run(["wmctrl", "-c", TITLE])
+        rc = app.proc.wait(timeout=20)
+        check_equal(rc, 0, "exit status of the first run")
+    finally:
+        app.stop()
+    with open(os.path.join(work, "QVXbasic.ini"), "rb") as f:
+        check_equal(f.read(), settings_bytes(base + "/", DEFAULT_URL),
+                    "settings file after the first run")
+
+
+def second_start(display, binary, work, base, server, sample_zip, out):
+    app = App(display, binary, work)
+    try:
+        main = app.window(TITLE)
+        check_equal(client_geometry(display, main), ((200, 200), (680, 330)),
+                    "second start: outer position and client size")
+        check_equal(read_pane(display, main), "Welcome!", "pane at the second start")
+
+        # Download: fetch, unpack, then the refresh's output in the pane.
+        click(display, main, "Download")
+        check_equal(read_pane(display, main), REFRESH_TEXT, "pane after Download")
+        check("/master.zip" in server.requests,
+              f"no request for the archive reached the server: {server.requests}")
+        with open(sample_zip, "rb") as a, open(os.path.join(base, "QVXmaster.zip"), "rb") as b:
+            check(a.read() == b.read(), "QVXmaster.zip differs from the served archive")
+        sources = os.path.join(base, "Basic-master", "QVX4179Basic")
+        check(sorted(os.listdir(sources)) == ["Commands.ino",
+                                              "Functions_and_var_management.ino",
+                                              "QVX4179Basic.ino"],
+              f"extracted tree: {os.listdir(sources)}")
+
+        # Typing into the pane runs nothing; Refresh then rebuilds it whole.
+        display.xdo("mousemove", "--window", main, *map(str, PANE_POINT), "click", "1")
+        display.xdo("key", "--clearmodifiers", "ctrl+End")
+        display.xdo("type", "typed")
+        check_equal(read_pane(display, main), REFRESH_TEXT + "typed", "pane after typing")
+        click(display, main, "Refresh")
+        check_equal(read_pane(display, main), REFRESH_TEXT, "pane after Refresh")
+
+        sentinel = mark_clipboard(display)
+        click(display, main, "Sort")
+        check_equal(new_clipboard(display, sentinel, "Sort's clipboard"), SORT_TEXT,
+                    "clipboard after Sort")
+
+        sentinel = mark_clipboard(display)
+        click(display, main, "Export")
+        check_equal(new_clipboard(display, sentinel, "Export's clipboard"), EXPORT_TEXT,
+                    "clipboard after Export")
+        wait_for(lambda: pane_has_text(display, main), "the packed text to be drawn")
+        (ox, oy), (w, h) = client_geometry(display, main)
+        extents = display.run(["xprop", "-id", main, "_NET_FRAME_EXTENTS"]).stdout.decode()
+        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+        display.pixels().write_png(os.path.join(out, "screenshot-export.png"),
+                                   ox, oy, ox + left + w + right, oy + top + h + bottom)
+
+        click(display, main, "?")
+        box = app.window(HELP_TITLE)
+        display.xdo("windowactivate", "--sync", box)
+        display.xdo("key", "Return")
+        app.gone(box, "the help box")
+        # The box changed nothing: the pane still holds the packed text.
+        check_equal(read_pane(display, main), EXPORT_TEXT, "pane after the help box")
+
+        display.run(["wmctrl", "-c", TITLE])
+        rc = app.proc.wait(timeout=20)
+        check_equal(rc, 0, "exit status of the second run")
+    finally:
+        app.stop()
+    with open(os.path.join(work, "QVXbasic.ini"), "rb") as f:
+        check_equal(f.read(), settings_bytes(base + "/", server.url),
+                    "settings file after the second run")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--sample-zip", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "openbox", "wmctrl", "xdotool", "xclip", "xwininfo", "xprop"):
+        if shutil.which(tool) is None:
+            print(f"e2e: {tool} is missing (scripts/install-deps installs it)", file=sys.stderr)
+            return 1
+
+    started = time.monotonic()
+    tmp = tempfile.mkdtemp(prefix="qvx-e2e-")
+    display = server = None
+    try:
+        work = os.path.join(tmp, "work")
+        base = os.path.join(tmp, "base")
+        os.mkdir(work)
+        os.mkdir(base)
+        display = Display(tmp)
+        server = ArchiveServer(args.sample_zip, tmp)
+
+        first_start(display, args.binary, work, base)
+
+        # "HTTP file" has no dialog: point it at our server in the file.
+        path = os.path.join(work, "QVXbasic.ini")
+        with open(path, "rb") as f:
+            data = f.read()
+        old = f"HTTP file = {DEFAULT_URL}\r\n".encode()
+        check(data.count(old) == 1, "no HTTP file line to point at the local server")
+        with open(path, "wb") as f:
+            f.write(data.replace(old, f"HTTP file = {server.url}\r\n".encode()))
+
+        second_start(display, args.binary, work, base, server, args.sample_zip, args.out)
+    except (Failure, subprocess.TimeoutExpired) as failure:
+        print(f"e2e: FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        if server:
+            server.close()
+        if display:
+            display.close()
+        shutil.rmtree(tmp, ignore_errors=True)
+    print(f"e2e: passed in {time.monotonic() - started:.1f} s; screenshot "
+          f"{os.path.join(args.out, 'screenshot-export.png')}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
