@@ -79,8 +79,12 @@ MainWindow::MainWindow(ShellState& state, QWidget* parent)
   setPalette(background);
   setAutoFillBackground(true);
 
-  // The stored values go to the window as they are; Qt raises a size below
-  // its minimum to that minimum.
+  // The stored values go to the window as they are. Qt never maps a
+  // top-level window with an empty client area, so a stored width or height
+  // of zero or less would leave an invisible window that can't be closed;
+  // with this minimum such a window opens as a frame around a 1 x 1 client
+  // area instead (and stores that size at the end).
+  setMinimumSize(1, 1);
   const Settings& s = state_.settings;
   move(s.MainX, s.MainY);    // outer frame position
   resize(s.MainW, s.MainH);  // client size

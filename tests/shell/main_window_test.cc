@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <array>
 #include <functional>
 #include <string>
@@ -162,6 +163,7 @@ TEST_F(MainWindowTest, SizeChangesPlaceThePane) {
   const Case cases[] = {
       {{400, 200}, {8, 28, 385, 165}}, {{800, 500}, {8, 28, 785, 465}}, {{16, 36}, {8, 28, 1, 1}},
       {{15, 35}, {8, 28, 0, 0}},       {{10, 20}, {8, 28, 0, 0}},  // below zero: zero
+      {{1, 1}, {8, 28, 0, 0}},
   };
   Open();
   for (const Case& c : cases) {
@@ -180,15 +182,18 @@ TEST_F(MainWindowTest, RestoreFromMinimisedPlacesThePaneOnce) {
   EXPECT_EQ(PaneRect(), QRect(8, 28, 585, 265));
 }
 
-// The stored size goes to the window as it is; Qt keeps a top-level window at
-// least 0 x 0, so negative sizes open an empty client area.
-TEST_F(MainWindowTest, NegativeStoredSizeGivesAnEmptyPane) {
+// A stored size of zero or less still gives a window that is shown (Qt leaves
+// an empty top-level unmapped, so it could never be closed): its client area
+// is 1 x 1, and the pane has no size.
+TEST_F(MainWindowTest, EmptyStoredSizeStillShowsTheWindow) {
   state.settings.MainW = -40;
-  state.settings.MainH = -1;
-  window = std::make_unique<MainWindow>(state);
+  state.settings.MainH = 0;
+  Open();
   EXPECT_EQ(PaneRect(), QRect(5, 28, 0, 0));
-  EXPECT_EQ(window->width(), 0);
-  EXPECT_EQ(window->height(), 0);
+  EXPECT_EQ(window->size(), QSize(1, 1));
+  EXPECT_FALSE(window->testAttribute(Qt::WA_OutsideWSRange));
+  ASSERT_NE(window->windowHandle(), nullptr);
+  EXPECT_TRUE(window->windowHandle()->isVisible());
 }
 
 TEST_F(MainWindowTest, HelpButtonShowsTheHelpText) {
