@@ -114,7 +114,11 @@ def check(condition, message):
 
 def check_equal(actual, expected, what):
     if actual != expected:
-        raise Failure(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
+        note = ""
+        if (isinstance(actual, str) and isinstance(expected, str)
+                and actual.replace("\r\n", "\n") == expected.replace("\r\n", "\n")):
+            note = " (they differ only in their line ends)"
+        raise Failure(f"{what}{note}:\n  expected {expected!r}\n  actual   {actual!r}")
 
 
 def wait_for(probe, what, timeout=20.0, interval=0.1):
@@ -211,7 +215,7 @@ class Display:
         with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
             data = f.read()
         (header_size, _, _, depth, width, height, _, byte_order, _, _, _, bits_per_pixel,
-         bytes_per_line, _, _, _, _, _, ncolors) = struct.unpack(">19I", data[:76])
+         bytes_per_line, _, _, _, _, _, _, ncolors) = struct.unpack(">20I", data[:80])
         check(depth == 24 and bits_per_pixel == 32, "unexpected framebuffer format")
         offset = header_size + 12 * ncolors
         return Framebuffer(data[offset:], width, height, bytes_per_line, byte_order)
@@ -281,8 +285,10 @@ class App:
 
     def __init__(self, display, binary, cwd):
         self.display = display
+        # What the program prints goes to a file, never to a pipe that could fill up.
+        self.log = tempfile.TemporaryFile()
         self.proc = subprocess.Popen([binary], cwd=cwd, env=display.env,
-                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                     stdout=self.log, stderr=subprocess.STDOUT)
 
     def visible_windows(self):
         result = self.display.run(["xdotool", "search", "--onlyvisible", "--pid",
@@ -306,14 +312,14 @@ class App:
         wait_for(lambda: wid not in self.visible_windows(), f"{what} to close")
 
     def output(self):
-        if self.proc.poll() is None:
-            return "(still running)"
-        return self.proc.stdout.read().decode(errors="replace")
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
 
     def stop(self):
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait(timeout=10)
+        self.log.close()
 
 
 def client_geometry(display, wid):
@@ -329,6 +335,12 @@ def client_geometry(display, wid):
     check("=" in extents, f"no frame extents on the main window: {extents!r}")
     left, _, top, _ = (int(v) for v in extents.split("=")[1].split(","))
     return (x - left, y - top), (w, h)
+
+
+def transient_for(display, wid):
+    """The window that owns a dialog, as the window manager sees it."""
+    out = display.run(["xprop", "-id", wid, "WM_TRANSIENT_FOR"]).stdout.decode()
+    return int(out.split("#")[1], 16) if "#" in out else None
 
 
 def click(display, wid, button):
@@ -361,10 +373,9 @@ def mark_clipboard(display):
 
 
 def new_clipboard(display, sentinel, what):
-    """The clipboard once the program has replaced our mark, and it stays put."""
-    text = wait_for(lambda: (lambda t: t if t not in (None, sentinel) else None)(
+    """The clipboard once something has replaced our mark."""
+    return wait_for(lambda: (lambda t: t if t not in (None, sentinel) else None)(
         clipboard(display)), what)
-    return text
 
 
 def read_pane(display, wid):
@@ -396,6 +407,7 @@ def first_start(display, binary, work, base):
         chooser = wait_for(lambda: [w for w in app.visible_windows()
                                     if app.name_of(w) not in (TITLE, "")],
                            "the folder chooser")[0]
+        check_equal(transient_for(display, chooser), int(main), "owner of the folder chooser")
         # Moved off the main window, the chooser lets us see that the pane
         # is still empty while it is open.
         display.xdo("windowmove", "--sync", chooser, "700", "500")
@@ -424,7 +436,7 @@ def first_start(display, binary, work, base):
         check_equal(os.listdir(work), [], "working directory before closing")
         display.run(["wmctrl", "-c", TITLE])
         rc = app.proc.wait(timeout=20)
-        check_equal(rc, 0, "exit status of the first run")
+        check(rc == 0, f"the first run ended with status {rc}: {app.output()}")
     finally:
         app.stop()
     with open(os.path.join(work, "QVXbasic.ini"), "rb") as f:
@@ -479,6 +491,10 @@ def second_start(display, binary, work, base, server, sample_zip, out):
 
         click(display, main, "?")
         box = app.window(HELP_TITLE)
+        check_equal(transient_for(display, box), int(main), "owner of the help box")
+        # The box is modal: a click on "Refresh" meanwhile must do nothing.
+        click(display, main, "Refresh")
+        time.sleep(0.5)
         display.xdo("windowactivate", "--sync", box)
         display.xdo("key", "Return")
         app.gone(box, "the help box")
@@ -487,7 +503,7 @@ def second_start(display, binary, work, base, server, sample_zip, out):
 
         display.run(["wmctrl", "-c", TITLE])
         rc = app.proc.wait(timeout=20)
-        check_equal(rc, 0, "exit status of the second run")
+        check(rc == 0, f"the second run ended with status {rc}: {app.output()}")
     finally:
         app.stop()
     with open(os.path.join(work, "QVXbasic.ini"), "rb") as f:
