@@ -1,6 +1,7 @@
 #include "shell/pane_widget.h"
 
 #include <QEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -114,6 +115,14 @@ void PaneWidget::Flush() {
   QTextCursor caret = textCursor();
   caret.movePosition(QTextCursor::End);
   setTextCursor(caret);
+}
+
+QMimeData* PaneWidget::createMimeDataFromSelection() const {
+  auto* data = new QMimeData;
+  // selectedText() marks the breaks between blocks with U+2029 and keeps
+  // U+2028, just as the document holds them.
+  data->setText(ToQString(FromDocument(textCursor().selectedText())));
+  return data;
 }
 
 bool PaneWidget::event(QEvent* event) {

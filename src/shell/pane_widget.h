@@ -46,6 +46,9 @@ class PaneWidget : public QPlainTextEdit, public OutputPane {
   static std::u16string FromDocument(const QString& raw);
 
  protected:
+  // A copy from the pane carries the lines as Text() gives them: CR LF
+  // between lines, lone CR and LF as they were appended.
+  QMimeData* createMimeDataFromSelection() const override;
   bool event(QEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 

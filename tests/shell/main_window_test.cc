@@ -10,7 +10,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
+#include <thread>
 #include <functional>
 #include <string>
 
@@ -394,6 +401,117 @@ TEST(RunShell, CloseStoresTheWindowGeometry) {
             "Functions = Functions_and_var_management.ino\r\nCommands = Commands.ino\r\n"
             "HTTP file = https://github.com/qvx4179/Basic/archive/master.zip\r\n"
             "[Group]\r\nMainX = 1\r\n");
+}
+
+}  // namespace
+}  // namespace qvx
+
+namespace qvx {
+namespace {
+
+// Serves `body` once on 127.0.0.1 from its own thread, as the archive
+// server of a download; the window's download blocks the GUI thread.
+class OneShotServer {
+ public:
+  explicit OneShotServer(std::string body) : body_(std::move(body)) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener_, 1) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no listening socket";
+      return;
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~OneShotServer() {
+    shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  std::u16string Url(const char* path) const {
+    return ToU16(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path)));
+  }
+
+ private:
+  void Serve() {
+    const int client = accept(listener_, nullptr, nullptr);
+    if (client < 0) return;
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = recv(client, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
+    }
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
+                              std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+    for (size_t sent = 0; sent < reply.size();) {
+      const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+    close(client);
+  }
+
+  std::string body_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// The sample sources' keywords, worked out by hand from sample/: the traps
+// (a marker without its blank, an empty name, a name too far behind its
+// marker) yield nothing, the marker inside a comment yields "REM", and the
+// second "PRINT" stays.
+const char16_t kSampleRefresh[] =
+    u"Reading \"QVX4179Basic.ino\"\r\n"
+    u"Scanning for BasicVersion =\r\n"
+    u"QVX Basic 4179 v1.3\r\n"
+    u"Reading \"Commands.ino\"\r\n"
+    u"Scanning for Param0 ==\r\n"
+    u"PRINT\r\nLET\r\nIF\r\nTHEN\r\nGOTO\r\nGOSUB\r\nRETURN\r\nFOR\r\nNEXT\r\nINPUT\r\nLIST\r\n"
+    u"RUN\r\nNEW\r\nEND\r\nDIM\r\nPINMODE\r\nDWRITE\r\nDELAY\r\nSAVE\r\nLOAD\r\n_TRACE\r\nREM\r\n"
+    u"PRINT\r\n"
+    u"Reading \"Functions_and_var_management.ino\"\r\n"
+    u"Scanning for FunctionName ==\r\n"
+    u"ABS\r\nSIN\r\nCOS\r\nSQR\r\nINT\r\nRND\r\nMILLIS\r\nDREAD\r\nAREAD\r\nLEN$\r\nChr$\r\n9LIVES";
+
+const char kSampleSorted[] =
+    "9LIVES\r\nABS\r\nAREAD\r\nCOS\r\nChr$\r\nDELAY\r\nDIM\r\nDREAD\r\nDWRITE\r\nEND\r\nFOR\r\n"
+    "GOSUB\r\nGOTO\r\nIF\r\nINPUT\r\nINT\r\nLEN$\r\nLET\r\nLIST\r\nLOAD\r\nMILLIS\r\nNEW\r\nNEXT\r\n"
+    "PINMODE\r\nPRINT\r\nPRINT\r\nQVX Basic 4179 v1.3\r\nREM\r\nRETURN\r\nRND\r\nRUN\r\nSAVE\r\n"
+    "SIN\r\nSQR\r\nTHEN\r\n_TRACE";
+
+const char kSampleExport[] =
+    "9LIVES ABS AREAD COS Chr$ DELAY DIM DREAD DWRITE END FOR GOSUB GOTO IF INPUT INT \r\n"
+    "LEN$ LET LIST LOAD MILLIS NEW NEXT PINMODE PRINT PRINT QVX Basic 4179 v1.3 REM \r\n"
+    "RETURN RND RUN SAVE SIN SQR THEN _TRACE \r\n";
+
+// The whole job through the buttons: download the sample archive into an
+// empty base folder, then sort and export what the refresh found.
+TEST_F(MainWindowTest, DownloadSortAndExportTheSampleArchive) {
+  OneShotServer server(ReadFileBytes(QVX_SAMPLE_ZIP));
+  state.settings.ArchiveUrl = server.Url("/master.zip");
+  Open();
+  Press(kDownloadId);
+  EXPECT_EQ(window->Pane().Text(), kSampleRefresh);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "QVXmaster.zip"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Basic-master/QVX4179Basic/Commands.ino"));
+
+  Press(kSortId);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(kSampleSorted));
+  Press(kExportId);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(kSampleExport));
+  EXPECT_EQ(window->Pane().Text(), ToU16(QString::fromUtf8(kSampleExport)));
+
+  // A refresh after the sort lists the keywords in the order found again.
+  Press(kRefreshId);
+  EXPECT_EQ(window->Pane().Text(), kSampleRefresh);
 }
 
 }  // namespace

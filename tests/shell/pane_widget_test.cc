@@ -169,6 +169,22 @@ TEST(PaneWidget, AppendedLinesReachTheDocumentWhenTheLoopRuns) {
   EXPECT_EQ(pane.document()->toRawText(), ToQString(u"a\u2029b"));
 }
 
+// Select all and copy gives the lines as Text() does: CR LF between them,
+// lone breaks as they were appended.
+TEST(PaneWidget, CopyFromThePaneKeepsCrLf) {
+  PaneWidget pane;
+  pane.show();
+  pane.AppendLine(u"Reading \"a.ino\"");
+  pane.AppendLine(u"x\ny");
+  pane.AppendLine(u"");
+  pane.AppendLine(u"z");
+  pane.Flush();
+  QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+  pane.selectAll();
+  QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), ToQString(u"Reading \"a.ino\"\r\nx\ny\r\n\r\nz"));
+}
+
 TEST(QtClipboard, ReplacesTheClipboardText) {
   QtClipboard clipboard;
   QGuiApplication::clipboard()->setText(QStringLiteral("old"));
