@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "keywords/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace qvx {
 namespace {
 
-using testing::TempDir;
+using test::TempDir;
 using namespace std::string_literals;
 
 std::optional<std::u16string> ReadFile(const std::filesystem::path& file) {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "keywords/sort_keywords.h"
-#include "keywords/temp_dir.h"
+#include "support/temp_dir.h"
 #include "shell/text_pane.h"
 
 namespace qvx {
 namespace {
 
-using testing::TempDir;
+using test::TempDir;
 
 // Each source also holds the other sources' markers, which its own scan must
 // pass over.

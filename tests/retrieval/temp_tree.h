@@ -4,46 +4,34 @@
 #include <set>
 #include <string>
 
+#include "support/temp_dir.h"
+
 namespace qvx::test {
 
-// A fresh folder below $TMPDIR (or /tmp), removed with everything in it when
-// the object goes.
+// A scratch folder, with its path as the plain text these tests build on.
 class TempTree {
  public:
-  TempTree();
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
  private:
-  std::string path_;
+  TempDir dir_;
+  std::string path_ = dir_.path().string();
 };
 
 // Everything below `root`, as paths relative to it: folders end with "/",
 // symbolic links with "@". Links are not followed.
 std::set<std::string> ListTree(const std::string& root);
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
+inline std::string ReadFile(const std::string& path) { return ReadFileBytes(path); }
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  WriteFileBytes(path, bytes);
+}
 bool Exists(const std::string& path);  // also true for a dangling link
 
 // Bytes that don't repeat in short cycles, so a misplaced piece shows.
 std::string PatternBytes(size_t size, unsigned seed);
 
-// Runs the test's code with the working directory set to `folder`, and goes
-// back to where it was afterwards.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::string& folder);
-  ~WorkingDirectory();
-  WorkingDirectory(const WorkingDirectory&) = delete;
-  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
- private:
-  std::string previous_;
-};
+using WorkingDirectory = WorkingDir;
 
 }  // namespace qvx::test

@@ -13,7 +13,7 @@
 
 #include "shell/qt_print.h"
 #include "shell/qt_text.h"
-#include "shell/test_dir.h"
+#include "support/temp_dir.h"
 
 namespace qvx {
 namespace {
@@ -40,7 +40,7 @@ class FolderChooserDialogTest : public ::testing::Test {
   void SetUp() override { std::filesystem::create_directory(dir / "base"); }
   QString Root() const { return QString::fromStdString(dir.path().string()); }
 
-  testing::TestDir dir;
+  test::TempDir dir;
   QWidget owner;
   FolderChooserDialog chooser{&owner};
 };
@@ -89,7 +89,7 @@ TEST_F(FolderChooserDialogTest, CancelAnswersEmpty) {
 }
 
 TEST_F(FolderChooserDialogTest, EmptyInitialOpensAtTheWorkingDirectory) {
-  testing::WorkingDir cwd(dir.path());
+  test::WorkingDir cwd(dir.path());
   AnswerChooser([&](QDialog&, QFileDialog& files) {
     EXPECT_EQ(QDir(files.directory()).absolutePath(), Root());
     static_cast<QDialog&>(files).accept();  // nothing selected: the folder it shows

@@ -25,15 +25,15 @@
 #include "shell/qt_print.h"
 #include "shell/qt_text.h"
 #include "shell/run_shell.h"
-#include "shell/test_dir.h"
+#include "support/temp_dir.h"
 
 namespace qvx {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TestDir;
-using testing::WorkingDir;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WorkingDir;
+using test::WriteFileBytes;
 
 // Calls `inspect` with the modal widget that the next modal loop opens, from
 // inside that loop; gives up after about five seconds, closing whatever is
@@ -72,7 +72,7 @@ class MainWindowTest : public ::testing::Test {
     QTest::mouseClick(static_cast<QPushButton*>(window->Control(id)), Qt::LeftButton);
   }
 
-  TestDir dir;
+  TempDir dir;
   WorkingDir cwd{dir.path()};
   ShellState state;
   std::unique_ptr<MainWindow> window;
@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, CloseRequestEndsTheLoopAndKeepsTheWindow) {
 // The whole run inside this process: start from a settings file, move and
 // resize the window, close it; the file then holds the window's last place.
 TEST(RunShell, CloseStoresTheWindowGeometry) {
-  TestDir dir;
+  TempDir dir;
   WorkingDir cwd(dir.path());
   WriteFileBytes(dir / "QVXbasic.ini",
                  "\xEF\xBB\xBF\r\n; kept\r\nMainX = 40\r\nMainY = 30\r\nMainW = 500\r\n"

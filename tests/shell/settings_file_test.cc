@@ -6,14 +6,14 @@
 
 #include <climits>
 
-#include "shell/test_dir.h"
+#include "support/temp_dir.h"
 
 namespace qvx {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TestDir;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -30,7 +30,7 @@ class SettingsFileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(SettingsFileRead, GivesTheValueOrTheDefault) {
   const ReadCase& c = GetParam();
-  TestDir dir;
+  TempDir dir;
   WriteFileBytes(dir / "s.ini", c.file);
   SettingsFile file;
   ASSERT_TRUE(file.Open((dir / "s.ini").string()));
@@ -88,7 +88,7 @@ class SettingsFileWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(SettingsFileWrite, RewritesTheFileInItsForm) {
   const WriteCase& c = GetParam();
-  TestDir dir;
+  TempDir dir;
   WriteFileBytes(dir / "s.ini", c.before);
   SettingsFile file;
   ASSERT_TRUE(file.Open((dir / "s.ini").string()));
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFileWrite, ShorterContentCutsTheFile) {
-  TestDir dir;
+  TempDir dir;
   WriteFileBytes(dir / "s.ini", "MainX = 1\r\nFolder = " + std::string(500, 'x') + "\r\n");
   SettingsFile file;
   ASSERT_TRUE(file.Open((dir / "s.ini").string()));
@@ -138,7 +138,7 @@ TEST(SettingsFileWrite, ShorterContentCutsTheFile) {
 }
 
 TEST(SettingsFileWrite, MissingFileIsCreatedOnlyAtClose) {
-  TestDir dir;
+  TempDir dir;
   SettingsFile file;
   EXPECT_FALSE(file.Open((dir / "s.ini").string()));
   EXPECT_EQ(file.ReadNumber(u"MainX", 4), 4);
@@ -149,7 +149,7 @@ TEST(SettingsFileWrite, MissingFileIsCreatedOnlyAtClose) {
 }
 
 TEST(SettingsFileWrite, NothingWrittenLeavesTheFileAlone) {
-  TestDir dir;
+  TempDir dir;
   const std::string odd = "\n\n  x=1\n[g]\n";
   WriteFileBytes(dir / "s.ini", odd);
   {
@@ -166,7 +166,7 @@ TEST(SettingsFileWrite, NothingWrittenLeavesTheFileAlone) {
 }
 
 TEST(SettingsFileWrite, RunWithoutOrderlyEndLeavesTheFileAsItWas) {
-  TestDir dir;
+  TempDir dir;
   WriteFileBytes(dir / "s.ini", "MainX = 1\r\n");
   {
     SettingsFile file;
@@ -177,7 +177,7 @@ TEST(SettingsFileWrite, RunWithoutOrderlyEndLeavesTheFileAsItWas) {
 }
 
 TEST(SettingsFileWrite, OpeningAnotherFileWritesOutTheFirst) {
-  TestDir dir;
+  TempDir dir;
   SettingsFile file;
   file.Open((dir / "a.ini").string());
   file.WriteNumber(u"A", 1);
@@ -187,7 +187,7 @@ TEST(SettingsFileWrite, OpeningAnotherFileWritesOutTheFirst) {
 }
 
 TEST(SettingsFileWrite, WritesAfterCloseAreDropped) {
-  TestDir dir;
+  TempDir dir;
   SettingsFile file;
   file.Open((dir / "s.ini").string());
   file.Close();
@@ -197,7 +197,7 @@ TEST(SettingsFileWrite, WritesAfterCloseAreDropped) {
 }
 
 TEST(SettingsFileWrite, FolderOfThatNameIsNeitherReadNorReplaced) {
-  TestDir dir;
+  TempDir dir;
   std::filesystem::create_directory(dir / "s.ini");
   SettingsFile file;
   file.Open((dir / "s.ini").string());
@@ -210,7 +210,7 @@ TEST(SettingsFileWrite, FolderOfThatNameIsNeitherReadNorReplaced) {
 // A second instance started while the first runs finds the file locked: it
 // reads what was last stored and writes nothing at its end.
 TEST(SettingsFileLock, SecondProcessReadsAndNeverWrites) {
-  TestDir dir;
+  TempDir dir;
   const std::string path = (dir / "s.ini").string();
   WriteFileBytes(path, "MainX = 1\r\n");
   SettingsFile first;

@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "shell/settings_file.h"
-#include "shell/test_dir.h"
+#include "support/temp_dir.h"
 
 namespace qvx {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::TestDir;
-using testing::WorkingDir;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WorkingDir;
+using test::WriteFileBytes;
 
 TEST(Settings, FirstRunTakesDefaultsAndWritesTheTenEntries) {
-  TestDir dir;
+  TempDir dir;
   WorkingDir cwd(dir.path());
   SettingsFile file;
   Settings settings;
@@ -52,7 +52,7 @@ TEST(Settings, FirstRunTakesDefaultsAndWritesTheTenEntries) {
 }
 
 TEST(Settings, StoredFileIsReadAndWrittenBackInPlace) {
-  TestDir dir;
+  TempDir dir;
   WorkingDir cwd(dir.path());
   WriteFileBytes("QVXbasic.ini",
                  "; window\nmainw = 12px\nMainH=\nMainX = -40\n"
