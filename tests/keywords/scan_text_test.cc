@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ struct ScanCase {
   std::u16string marker;
   KeywordList expected;
 };
+
+// Test listings name a case instead of dumping its bytes.
+void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
 
 // A window of 60 holds the marker "Param0 ==" (9), a blank, the opening
 // quote (11th character), the keyword and the closing quote: a closing quote

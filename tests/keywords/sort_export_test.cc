@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 
@@ -15,6 +17,9 @@ struct SortCase {
   KeywordList input;
   KeywordList sorted;
 };
+
+// Test listings name a case instead of dumping its bytes.
+void PrintTo(const SortCase& c, std::ostream* out) { *out << c.name; }
 
 const SortCase kSortCases[] = {
     {"Empty", {}, {}},
@@ -58,6 +63,9 @@ struct ExportCase {
   KeywordList input;
   std::u16string packed;
 };
+
+// Test listings name a case instead of dumping its bytes.
+void PrintTo(const ExportCase& c, std::ostream* out) { *out << c.name; }
 
 // Seven keywords of nine characters: with their blanks a line of 70.
 const KeywordList kSeventy = {u"a1aaaaaaa", u"a2aaaaaaa", u"a3aaaaaaa", u"a4aaaaaaa",

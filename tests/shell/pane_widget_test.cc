@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
@@ -24,6 +26,9 @@ struct LineCase {
   std::u16string text;  // what Text() gives afterwards
   int lines;            // lines the document shows
 };
+
+// Test listings name a case instead of dumping its bytes.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 // Each case runs twice: once reading Text() while the appended lines are
 // still buffered, once after they went into the document.

@@ -1,6 +1,8 @@
 #include "shell/settings_file.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +27,9 @@ struct ReadCase {
   int32_t number;        // ReadNumber with fallback 777
   std::u16string text;   // ReadText with fallback u"<default>"
 };
+
+// Test listings name a case instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.name; }
 
 class SettingsFileRead : public ::testing::TestWithParam<ReadCase> {};
 
@@ -83,6 +88,9 @@ struct WriteCase {
   std::string before;
   std::string after;
 };
+
+// Test listings name a case instead of dumping its bytes.
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
 
 class SettingsFileWrite : public ::testing::TestWithParam<WriteCase> {};
 
