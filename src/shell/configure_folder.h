@@ -16,8 +16,7 @@ class FolderChooser {
   // Shows `prompt` above the folder tree with `initial` selected (already
   // cut by ChooserInitialFolder). Returns the chosen folder's absolute path
   // ending with a separator (ChooserAnswer), or empty text when cancelled.
-  virtual std::u16string ChooseFolder(std::u16string_view prompt,
-                                      std::u16string_view initial) = 0;
+  virtual std::u16string ChooseFolder(std::u16string_view prompt, std::u16string_view initial) = 0;
 };
 
 inline constexpr char16_t kFolderPrompt[] = u"QVX4179Basic folder?";

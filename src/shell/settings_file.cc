@@ -131,8 +131,9 @@ void SettingsFile::Parse(std::string_view bytes) {
     } else {
       const size_t eq = line.find('=');
       std::string_view key = TrimTrailingBlanks(line.substr(0, eq));
-      std::string_view value =
-          eq == std::string_view::npos ? std::string_view() : TrimLeadingBlanks(line.substr(eq + 1));
+      std::string_view value = eq == std::string_view::npos
+                                   ? std::string_view()
+                                   : TrimLeadingBlanks(line.substr(eq + 1));
       lines_.push_back({Kind::kEntry, std::string(key), std::string(value)});
     }
   }
@@ -248,8 +249,8 @@ void SettingsFile::Close() {
         [[maybe_unused]] const int cut = ftruncate(fd_, static_cast<off_t>(content.size()));
       }
     } else {
-      const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
-                            0666);
+      const int fd =
+          ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
       if (fd >= 0) {
         WriteAll(fd, content);
         ::close(fd);

@@ -66,7 +66,7 @@ class SettingsFile {
 
   std::string name_;
   int fd_ = -1;
-  bool open_ = false;      // Open() ran and has not been closed since
+  bool open_ = false;  // Open() ran and has not been closed since
   bool writable_ = false;
   bool changed_ = false;
   std::vector<Line> lines_;

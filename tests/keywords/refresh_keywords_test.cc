@@ -6,8 +6,8 @@
 #include <string>
 
 #include "keywords/sort_keywords.h"
-#include "support/temp_dir.h"
 #include "shell/text_pane.h"
+#include "support/temp_dir.h"
 
 namespace qvx {
 namespace {

@@ -14,7 +14,6 @@ namespace qvx::test {
 
 namespace fs = std::filesystem;
 
-
 std::set<std::string> ListTree(const std::string& root) {
   std::set<std::string> tree;
   for (const auto& item : fs::recursive_directory_iterator(root)) {

@@ -1,6 +1,10 @@
 #include "shell/main_window.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,16 +14,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <array>
 #include <filesystem>
-#include <thread>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "shell/pane_widget.h"
 #include "shell/qt_print.h"
@@ -448,8 +447,9 @@ class OneShotServer {
       if (n <= 0) break;
       request.append(buffer, static_cast<size_t>(n));
     }
-    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
-                              std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
+    const std::string reply =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
+        std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
     for (size_t sent = 0; sent < reply.size();) {
       const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) break;
@@ -483,7 +483,8 @@ const char16_t kSampleRefresh[] =
 
 const char kSampleSorted[] =
     "9LIVES\r\nABS\r\nAREAD\r\nCOS\r\nChr$\r\nDELAY\r\nDIM\r\nDREAD\r\nDWRITE\r\nEND\r\nFOR\r\n"
-    "GOSUB\r\nGOTO\r\nIF\r\nINPUT\r\nINT\r\nLEN$\r\nLET\r\nLIST\r\nLOAD\r\nMILLIS\r\nNEW\r\nNEXT\r\n"
+    "GOSUB\r\nGOTO\r\nIF\r\nINPUT\r\nINT\r\nLEN$"
+    "\r\nLET\r\nLIST\r\nLOAD\r\nMILLIS\r\nNEW\r\nNEXT\r\n"
     "PINMODE\r\nPRINT\r\nPRINT\r\nQVX Basic 4179 v1.3\r\nREM\r\nRETURN\r\nRND\r\nRUN\r\nSAVE\r\n"
     "SIN\r\nSQR\r\nTHEN\r\n_TRACE";
 

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 

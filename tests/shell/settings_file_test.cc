@@ -1,12 +1,11 @@
 #include "shell/settings_file.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <ostream>
 
 #include "support/temp_dir.h"
 
@@ -24,8 +23,8 @@ struct ReadCase {
   const char* name;
   std::string file;
   std::u16string key;
-  int32_t number;        // ReadNumber with fallback 777
-  std::u16string text;   // ReadText with fallback u"<default>"
+  int32_t number;       // ReadNumber with fallback 777
+  std::u16string text;  // ReadText with fallback u"<default>"
 };
 
 // Test listings name a case instead of dumping its bytes.
@@ -58,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Missing", "MainH = 1\r\n", u"MainW", 777, u"<default>"},
         ReadCase{"KeyCaseIgnored", "mainx = 10\r\n", u"MainX", 10, u"10"},
         ReadCase{"OnlyAsciiCaseIgnored", "Caf\xC3\xA9 = 1\r\n", u"CAF\u00C9", 777, u"<default>"},
-        ReadCase{"GroupedEntryNotSeen", "[Window]\r\nMainX = 50\r\n", u"MainX", 777,
-                 u"<default>"},
+        ReadCase{"GroupedEntryNotSeen", "[Window]\r\nMainX = 50\r\n", u"MainX", 777, u"<default>"},
         ReadCase{"FirstOfTwoWins", "MainX = 1\r\nMainX = 2\r\n", u"MainX", 1, u"1"},
         ReadCase{"BlanksAroundValue", "Folder =  \t D:\\Sources\\ \t \r\n", u"Folder", 0,
                  u"D:\\Sources\\"},
@@ -69,8 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Utf8AfterBom", kBom + "Folder = caf\xC3\xA9\r\n", u"Folder", 0, u"caf\u00E9"},
         ReadCase{"BomBytesWithoutBomAreLatin1", "Folder = caf\xC3\xA9\r\n", u"Folder", 0,
                  u"caf\u00C3\u00A9"},
-        ReadCase{"InvalidUtf8Replaced", kBom + "Folder = a\xFF" "b\r\n", u"Folder", 0,
-                 u"a\uFFFDb"},
+        ReadCase{"InvalidUtf8Replaced",
+                 kBom + "Folder = a\xFF"
+                        "b\r\n",
+                 u"Folder", 0, u"a\uFFFDb"},
         ReadCase{"LfOnly", "MainX = 3\nMainW = 5\n", u"MainW", 5, u"5"},
         ReadCase{"LoneCr", "MainX = 3\rMainW = 5", u"MainW", 5, u"5"},
         ReadCase{"CommentNotAnEntry", ";MainW = 5\r\nMainW = 6\r\n", u"MainW", 6, u"6"}),
@@ -113,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"EmptyFile", "", "MainX = 10\r\nFolder = D:\\x\\\r\n"},
         WriteCase{"OrderKept", "Folder = old\r\nOther = 1\r\nMAINX = 3\r\n",
                   "Folder = D:\\x\\\r\nOther = 1\r\nMainX = 10\r\n"},
-        WriteCase{"NewEntriesAheadOfFirstGroup",
-                  "Other = 1\r\n[Window]\r\nMainX = 50\r\n",
+        WriteCase{"NewEntriesAheadOfFirstGroup", "Other = 1\r\n[Window]\r\nMainX = 50\r\n",
                   "Other = 1\r\nMainX = 10\r\nFolder = D:\\x\\\r\n[Window]\r\nMainX = 50\r\n"},
         WriteCase{"GroupFirstLine", "[G]\r\na=1\r\n",
                   "MainX = 10\r\nFolder = D:\\x\\\r\n[G]\r\na = 1\r\n"},
