@@ -24,6 +24,10 @@ import threading
 import time
 import zlib
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+from xsession import Failure, XSession, check, missing_tools, wait_for  # noqa: E402
+
 TITLE = "QVX4179Basic Keyword / Function list"
 HELP_TITLE = "QVXBasic help"
 DEFAULT_URL = "https://github.com/qvx4179/Basic/archive/master.zip"
@@ -103,15 +107,6 @@ def settings_bytes(base_folder, url, x=200, y=200, w=680, h=330):
 
 # --- Plumbing ---------------------------------------------------------------
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
 def check_equal(actual, expected, what):
     if actual != expected:
         note = ""
@@ -121,94 +116,15 @@ def check_equal(actual, expected, what):
         raise Failure(f"{what}{note}:\n  expected {expected!r}\n  actual   {actual!r}")
 
 
-def wait_for(probe, what, timeout=20.0, interval=0.1):
-    """Polls probe() until it gives a true value; fails after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise Failure(f"timed out waiting for {what}")
-        time.sleep(interval)
-
-
-class Display:
-    """Xvfb on a free display with openbox on it; the framebuffer is kept
-    as an XWD file so the test can look at the pixels."""
+class Display(XSession):
+    """The shared session with its own home and the framebuffer kept as an
+    XWD file, so the test can look at the pixels."""
 
     def __init__(self, workdir):
-        self.fbdir = os.path.join(workdir, "fb")
-        os.mkdir(self.fbdir)
-        self.procs = []
-        read_fd, write_fd = os.pipe()
-        try:
-            xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                 "-nolisten", "tcp", "-fbdir", self.fbdir],
-                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        finally:
-            os.close(write_fd)
-        self.procs.append(xvfb)
-        number = self._read_display_number(read_fd, xvfb)
-        self.name = f":{number}"
-        self.env = dict(os.environ)
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.pop("WAYLAND_DISPLAY", None)
-        self.env["DISPLAY"] = self.name
-        # Keeps Qt's and openbox's per-user files out of the real home.
-        home = os.path.join(workdir, "home")
-        os.mkdir(home)
-        runtime = os.path.join(workdir, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                        XDG_RUNTIME_DIR=runtime)
-        self.procs.append(subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for(lambda: self.run(["wmctrl", "-m"], check=False).returncode == 0,
-                 "openbox to manage the display")
-
-    @staticmethod
-    def _read_display_number(fd, xvfb):
-        data = b""
-        deadline = time.monotonic() + 20
-        os.set_blocking(fd, False)
-        try:
-            while not data.endswith(b"\n"):
-                check(xvfb.poll() is None, "Xvfb exited at start")
-                check(time.monotonic() < deadline, "Xvfb did not report its display")
-                try:
-                    chunk = os.read(fd, 64)
-                except BlockingIOError:
-                    time.sleep(0.05)
-                    continue
-                check(chunk != b"", "Xvfb closed its display pipe")
-                data += chunk
-        finally:
-            os.close(fd)
-        return int(data.strip())
-
-    def run(self, args, check=True, timeout=20, input=None):
-        result = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout,
-                                input=input)
-        if check and result.returncode != 0:
-            raise Failure(f"{' '.join(args)} failed ({result.returncode}): "
-                          f"{result.stderr.decode(errors='replace').strip()}")
-        return result
+        super().__init__(workdir, private_home=True, framebuffer=True)
 
     def xdo(self, *args):
         return self.run(["xdotool", *args]).stdout.decode()
-
-    def close(self):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait(timeout=5)
 
     # The pixels, straight from Xvfb's framebuffer file.
     def pixels(self):
@@ -517,10 +433,10 @@ def main():
     parser.add_argument("--sample-zip", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    for tool in ("Xvfb", "openbox", "wmctrl", "xdotool", "xclip", "xwininfo", "xprop"):
-        if shutil.which(tool) is None:
-            print(f"e2e: {tool} is missing (scripts/install-deps installs it)", file=sys.stderr)
-            return 1
+    missing = missing_tools(("Xvfb", "openbox", "wmctrl", "xdotool", "xclip", "xwininfo", "xprop"))
+    if missing:
+        print(f"e2e: {missing[0]} is missing (scripts/install-deps installs it)", file=sys.stderr)
+        return 1
 
     started = time.monotonic()
     tmp = tempfile.mkdtemp(prefix="qvx-e2e-")

@@ -10,58 +10,18 @@ leave out the maximise button. Usage: xvfb_smoke_test.py <path to qvxkeywords>
 
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+from xsession import Failure, XSession, check, missing_tools, wait_for  # noqa: E402
 
 TITLE = "QVX4179Basic Keyword / Function list"
 TITLE_PATTERN = "^QVX4179Basic Keyword / Function list$"
 BOM_CRLF = b"\xef\xbb\xbf\r\n"
 TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"]
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def run(env, *args, timeout=10):
-    result = subprocess.run(args, env=env, capture_output=True, text=True, timeout=timeout)
-    return result.returncode, result.stdout
-
-
-def wait_for(what, probe, timeout=15.0):
-    """Calls probe() until it gives something other than None."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = probe()
-        if value is not None:
-            return value
-        time.sleep(0.1)
-    raise Failure(f"timed out waiting for {what}")
-
-
-def start_xvfb():
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    deadline = time.monotonic() + 15
-    while not number.endswith(b"\n"):
-        check(time.monotonic() < deadline, "Xvfb did not report its display")
-        chunk = os.read(read_fd, 16)
-        check(chunk, "Xvfb ended before reporting its display")
-        number += chunk
-    os.close(read_fd)
-    return xvfb, ":" + number.decode().strip()
 
 
 def settings_text(x, y, w, h, folder):
@@ -80,16 +40,16 @@ def settings_text(x, y, w, h, folder):
 class Program:
     """One run of qvxkeywords and its window."""
 
-    def __init__(self, binary, workdir, env):
-        self.env = env
-        self.process = subprocess.Popen([binary], cwd=workdir, env=env,
+    def __init__(self, binary, workdir, session):
+        self.session = session
+        self.process = subprocess.Popen([binary], cwd=workdir, env=session.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        code, out = run(env, "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                        TITLE_PATTERN, timeout=20)
+        code, out = self.tool("xdotool", "search", "--sync", "--onlyvisible", "--name",
+                              TITLE_PATTERN, timeout=20)
         check(code == 0 and out.split(), "the window did not appear")
         self.wid = out.split()[0]
         # Wait until the window manager has framed it and it stands still.
-        wait_for("the window frame", self.frame_extents)
+        wait_for(self.frame_extents, "the window frame", timeout=15)
         last = [None]
 
         def settled():
@@ -97,31 +57,36 @@ class Program:
             stable = now == last[0]
             last[0] = now
             return now if stable else None
-        wait_for("the window to settle", settled)
+        wait_for(settled, "the window to settle", timeout=15)
+
+    def tool(self, *args, timeout=10):
+        """Status and output of a program on the display; any status is fine here."""
+        result = self.session.run(list(args), check=False, timeout=timeout)
+        return result.returncode, result.stdout.decode()
 
     def frame_extents(self):
-        _, out = run(self.env, "xprop", "-id", self.wid, "_NET_FRAME_EXTENTS")
+        _, out = self.tool("xprop", "-id", self.wid, "_NET_FRAME_EXTENTS")
         numbers = re.findall(r"\d+", out.partition("=")[2])
         return tuple(int(n) for n in numbers) if len(numbers) == 4 else None
 
     def geometry(self):
         """(outer x, outer y, client width, client height)."""
-        _, out = run(self.env, "xwininfo", "-id", self.wid)
+        _, out = self.tool("xwininfo", "-id", self.wid)
         values = {k: int(v) for k, v in re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)", out, re.M)}
         left, _, top, _ = self.frame_extents()
         return (values["Absolute upper-left X"] - left, values["Absolute upper-left Y"] - top,
                 values["Width"], values["Height"])
 
     def motif_hints(self):
-        _, out = run(self.env, "xprop", "-id", self.wid, "_MOTIF_WM_HINTS")
+        _, out = self.tool("xprop", "-id", self.wid, "_MOTIF_WM_HINTS")
         return [int(n, 16) for n in re.findall(r"0x[0-9a-fA-F]+", out)]
 
     def active(self):
-        code, out = run(self.env, "xdotool", "getactivewindow")
+        code, out = self.tool("xdotool", "getactivewindow")
         return code == 0 and out.strip() == self.wid
 
     def close(self):
-        code, _ = run(self.env, "wmctrl", "-F", "-c", TITLE)
+        code, _ = self.tool("wmctrl", "-F", "-c", TITLE)
         check(code == 0, "wmctrl could not close the window")
         try:
             status = self.process.wait(timeout=15)
@@ -135,19 +100,19 @@ class Program:
             self.process.wait()
 
 
-def smoke(binary, env, workdir):
+def smoke(binary, session, workdir):
     settings = os.path.join(workdir, "QVXbasic.ini")
     folder = workdir + "/"
     with open(settings, "wb") as f:
         f.write(settings_text(230, 140, 520, 260, folder))
 
-    first = Program(binary, workdir, env)
+    first = Program(binary, workdir, session)
     try:
         check(first.geometry() == (230, 140, 520, 260),
               f"first start: outer position and client size {first.geometry()}")
         check(first.motif_hints()[:3] == [0x3, 0x2E, 0x3E],
               f"_MOTIF_WM_HINTS {first.motif_hints()} (maximise must be left out)")
-        wait_for("the window to be active", lambda: True if first.active() else None, timeout=5)
+        wait_for(lambda: True if first.active() else None, "the window to be active", timeout=5)
         first.close()
     finally:
         first.kill()
@@ -158,12 +123,12 @@ def smoke(binary, env, workdir):
 
     # Moved and resized through the window manager: the new place is stored
     # and the next start opens there.
-    second = Program(binary, workdir, env)
+    second = Program(binary, workdir, session)
     try:
         check(second.geometry() == (230, 140, 520, 260),
               f"second start: {second.geometry()} instead of the stored place")
-        run(env, "wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,600,300")
-        wait_for("the move", lambda: True if second.geometry() == (100, 80, 600, 300) else None,
+        second.tool("wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,600,300")
+        wait_for(lambda: True if second.geometry() == (100, 80, 600, 300) else None, "the move",
                  timeout=5)
         second.close()
     finally:
@@ -173,7 +138,7 @@ def smoke(binary, env, workdir):
     check(written == settings_text(100, 80, 600, 300, folder),
           f"after the move the file holds {written!r}")
 
-    third = Program(binary, workdir, env)
+    third = Program(binary, workdir, session)
     try:
         check(third.geometry() == (100, 80, 600, 300),
               f"third start: {third.geometry()} instead of (100, 80, 600, 300)")
@@ -187,40 +152,21 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     binary = os.path.abspath(sys.argv[1])
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    missing = missing_tools(TOOLS)
     if missing:
         print(f"xvfb_smoke_test: missing tools: {' '.join(missing)} (scripts/install-deps installs them)",
               file=sys.stderr)
         return 1
 
-    xvfb = openbox = None
     with tempfile.TemporaryDirectory(prefix="qvx-x11-") as workdir:
-        runtime = os.path.join(workdir, "runtime")
-        os.mkdir(runtime, 0o700)
         home = os.path.join(workdir, "work")
         os.mkdir(home)
         try:
-            xvfb, display = start_xvfb()
-            env = {k: v for k, v in os.environ.items()
-                   if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
-            env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime)
-            openbox = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for("the window manager",
-                     lambda: True if run(env, "wmctrl", "-m")[0] == 0 else None)
-            smoke(binary, env, home)
+            with XSession(workdir) as session:
+                smoke(binary, session, home)
         except (Failure, subprocess.TimeoutExpired) as error:
             print(f"xvfb_smoke_test: FAILED: {error}", file=sys.stderr)
             return 1
-        finally:
-            for process in (openbox, xvfb):
-                if process is not None and process.poll() is None:
-                    process.terminate()
-                    try:
-                        process.wait(timeout=5)
-                    except subprocess.TimeoutExpired:
-                        process.kill()
-                        process.wait()
     print("xvfb_smoke_test: passed")
     return 0
 

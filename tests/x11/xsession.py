@@ -1,0 +1,147 @@
+"""A private X session for the window tests: Xvfb on a free display with
+openbox on it, and the small helpers the tests share.
+
+Standard library only. Used as
+
+    with XSession(scratch) as session:
+        session.run(["xdotool", ...])
+
+which stops openbox and Xvfb again however the block ends.
+"""
+import os
+import shutil
+import subprocess
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(probe, what, timeout=20.0, interval=0.1):
+    """Polls probe() until it gives a true value; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+def missing_tools(tools):
+    """The programs of that list that are not on the PATH, in its order."""
+    return [tool for tool in tools if shutil.which(tool) is None]
+
+
+def _read_display_number(fd, xvfb):
+    """What Xvfb writes to -displayfd: its display number and a newline."""
+    data = b""
+    deadline = time.monotonic() + 20
+    os.set_blocking(fd, False)
+    try:
+        while not data.endswith(b"\n"):
+            check(xvfb.poll() is None, "Xvfb exited at start")
+            check(time.monotonic() < deadline, "Xvfb did not report its display")
+            try:
+                chunk = os.read(fd, 64)
+            except BlockingIOError:
+                time.sleep(0.05)
+                continue
+            check(chunk != b"", "Xvfb closed its display pipe")
+            data += chunk
+    finally:
+        os.close(fd)
+    return int(data.strip())
+
+
+class XSession:
+    """Xvfb (1280x1024, 24 bits) on a free display, openbox managing it.
+
+    scratch is a folder of the caller's; the session makes "runtime" in it
+    for XDG_RUNTIME_DIR, with private_home also "home" for HOME and
+    XDG_CONFIG_HOME (keeps Qt's and openbox's per-user files out of the real
+    home), and with framebuffer also "fb", where Xvfb keeps its screen as an
+    XWD file (self.fbdir). self.env is the environment for programs on the
+    display.
+    """
+
+    def __init__(self, scratch, private_home=False, framebuffer=False):
+        self.procs = []
+        self.fbdir = None
+        try:
+            self._start(scratch, private_home, framebuffer)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, scratch, private_home, framebuffer):
+        options = ["-screen", "0", "1280x1024x24", "-nolisten", "tcp"]
+        if framebuffer:
+            self.fbdir = os.path.join(scratch, "fb")
+            os.mkdir(self.fbdir)
+            options += ["-fbdir", self.fbdir]
+        read_fd, write_fd = os.pipe()
+        command = ["Xvfb", "-displayfd", str(write_fd), *options]
+        try:
+            xvfb = subprocess.Popen(command, pass_fds=(write_fd,),
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except BaseException:
+            os.close(read_fd)
+            raise
+        finally:
+            os.close(write_fd)
+        self.procs.append(xvfb)
+        self.name = f":{_read_display_number(read_fd, xvfb)}"
+
+        self.env = dict(os.environ)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env["DISPLAY"] = self.name
+        runtime = os.path.join(scratch, "runtime")
+        os.mkdir(runtime, 0o700)
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        if private_home:
+            home = os.path.join(scratch, "home")
+            os.mkdir(home)
+            self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+
+        self.procs.append(subprocess.Popen(
+            ["openbox", "--sm-disable"], env=self.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(lambda: self.run(["wmctrl", "-m"], check=False).returncode == 0,
+                 "openbox to manage the display")
+
+    def run(self, args, check=True, timeout=20, input=None):
+        """Runs a program on the display; output is kept as bytes. With
+        check, a non-zero status is a Failure."""
+        result = subprocess.run(args, env=self.env, capture_output=True, timeout=timeout,
+                                input=input)
+        if check and result.returncode != 0:
+            raise Failure(f"{' '.join(args)} failed ({result.returncode}): "
+                          f"{result.stderr.decode(errors='replace').strip()}")
+        return result
+
+    def close(self):
+        """Stops openbox, then Xvfb. Safe to call more than once."""
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait(timeout=5)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
