@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "retrieval/file_io.h"
+#include "shell/file_io.h"
 #include "shell/native_path.h"
 #include "shell/path_parts.h"
 #include "shell/text_codec.h"
@@ -26,13 +26,11 @@ struct ReaderFree {
 };
 using Reader = std::unique_ptr<archive, ReaderFree>;
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
 // Names that would leave the base folder: absolute ones ("/x", "\x", "C:x")
 // and any with a ".." part, whichever separators surround it.
 bool EscapesBaseFolder(std::u16string_view name) {
   if (name.empty()) return false;
-  if (IsSeparator(name[0])) return true;
+  if (IsPathSeparator(name[0])) return true;
   if (name.size() >= 2 && name[1] == u':' &&
       ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'))) {
     return true;
@@ -40,7 +38,7 @@ bool EscapesBaseFolder(std::u16string_view name) {
   size_t start = 0;
   while (start <= name.size()) {
     size_t end = start;
-    while (end < name.size() && !IsSeparator(name[end])) ++end;
+    while (end < name.size() && !IsPathSeparator(name[end])) ++end;
     if (name.substr(start, end - start) == u"..") return true;
     start = end + 1;
   }
@@ -105,7 +103,7 @@ int64_t WriteEntryToFile(archive* reader, archive_entry* entry, std::u16string_v
 }
 
 bool CreateDirectoryLevel(std::u16string_view path) {
-  while (!path.empty() && (path.back() == u' ' || IsSeparator(path.back()))) {
+  while (!path.empty() && (path.back() == u' ' || IsPathSeparator(path.back()))) {
     path.remove_suffix(1);
   }
   if (path.empty()) return false;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "retrieval/file_io.h"
+#include "shell/file_io.h"
 #include "shell/native_path.h"
 #include "shell/text_codec.h"
 

@@ -1,28 +1,28 @@
 #include "shell/configure_folder.h"
 
+#include "shell/path_parts.h"
+
 namespace qvx {
 
 namespace {
 constexpr size_t kMaxChooserPath = 259;
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
 // "/", "\" or a drive root such as "C:\" keeps its separator.
 bool IsRoot(std::u16string_view path) {
   if (path.size() == 1) return true;
-  return path.size() == 3 && path[1] == u':' && IsSeparator(path[2]);
+  return path.size() == 3 && path[1] == u':' && IsPathSeparator(path[2]);
 }
 }  // namespace
 
 std::u16string ChooserInitialFolder(std::u16string_view base_folder) {
   std::u16string_view folder = base_folder.substr(0, kMaxChooserPath);
-  if (!folder.empty() && IsSeparator(folder.back()) && !IsRoot(folder)) folder.remove_suffix(1);
+  if (!folder.empty() && IsPathSeparator(folder.back()) && !IsRoot(folder)) folder.remove_suffix(1);
   return std::u16string(folder);
 }
 
 std::u16string ChooserAnswer(std::u16string_view chosen_path) {
   std::u16string answer(chosen_path);
-  if (!answer.empty() && !IsSeparator(answer.back())) answer += u'/';
+  if (!answer.empty() && !IsPathSeparator(answer.back())) answer += u'/';
   return answer;
 }
 

@@ -3,8 +3,6 @@
 namespace qvx {
 
 namespace {
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
-
 std::u16string_view SkipLeadingQuote(std::u16string_view path) {
   if (!path.empty() && path.front() == u'"') path.remove_prefix(1);
   return path;
@@ -15,7 +13,7 @@ std::u16string FilePart(std::u16string_view path) {
   path = SkipLeadingQuote(path);
   size_t begin = 0;
   for (size_t i = 0; i < path.size(); ++i) {
-    if (IsSeparator(path[i])) begin = i + 1;
+    if (IsPathSeparator(path[i])) begin = i + 1;
   }
   std::u16string_view part = path.substr(begin);
   return std::u16string(part.substr(0, part.find(u'"')));
@@ -25,7 +23,7 @@ std::u16string PathPart(std::u16string_view path) {
   path = SkipLeadingQuote(path);
   size_t end = 0;  // one past the last separator seen
   for (size_t i = 0; i < path.size() && path[i] != u'|'; ++i) {
-    if (IsSeparator(path[i])) end = i + 1;
+    if (IsPathSeparator(path[i])) end = i + 1;
   }
   return std::u16string(path.substr(0, end));
 }

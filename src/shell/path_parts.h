@@ -7,6 +7,9 @@
 
 namespace qvx {
 
+// "/" and "\" both separate folders wherever a path is taken apart.
+inline bool IsPathSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+
 // The part after the last separator, up to the first double quote behind
 // it. A double quote at the very start is skipped. Never fails.
 std::u16string FilePart(std::u16string_view path);

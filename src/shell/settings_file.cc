@@ -55,18 +55,6 @@ std::string ReadAll(int fd) {
   return bytes;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  off_t offset = 0;
-  while (!bytes.empty()) {
-    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-    offset += n;
-  }
-  return true;
-}
-
 }  // namespace
 
 SettingsFile::~SettingsFile() { Release(); }
@@ -82,25 +70,25 @@ bool SettingsFile::Open(const std::string& name) {
   // Held for reading and writing under an exclusive lock while the program
   // runs; a second instance finds the lock taken, reads the values and
   // leaves the file to the first.
-  fd_ = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (fd_ >= 0) {
-    writable_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  fd_.Reset(::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+  if (fd_.valid()) {
+    writable_ = flock(fd_.get(), LOCK_EX | LOCK_NB) == 0;
   } else {
-    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd_.Reset(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   }
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     // Nothing to read: the name is kept so that the end of the run creates
     // the file.
     writable_ = true;
     return false;
   }
   struct stat info {};
-  if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
     // A folder or a device of that name is never read or written.
     writable_ = false;
     return true;
   }
-  Parse(ReadAll(fd_));
+  Parse(ReadAll(fd_.get()));
   return true;
 }
 
@@ -244,25 +232,21 @@ void SettingsFile::Close() {
   if (!open_) return;
   if (changed_ && writable_) {
     const std::string content = Compose();
-    if (fd_ >= 0) {
-      if (WriteAll(fd_, content)) {
-        [[maybe_unused]] const int cut = ftruncate(fd_, static_cast<off_t>(content.size()));
-      }
-    } else {
-      const int fd =
-          ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-      if (fd >= 0) {
-        WriteAll(fd, content);
-        ::close(fd);
-      }
+    // The held file is rewritten from its first byte and cut to the new
+    // length; with none held, the file is created under the kept name.
+    if (!fd_.valid()) {
+      fd_.Reset(::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+    }
+    if (fd_.valid() && ::lseek(fd_.get(), 0, SEEK_SET) == 0 &&
+        WriteAll(fd_.get(), content.data(), content.size()) == content.size()) {
+      [[maybe_unused]] const int cut = ftruncate(fd_.get(), static_cast<off_t>(content.size()));
     }
   }
   Release();
 }
 
 void SettingsFile::Release() {
-  if (fd_ >= 0) ::close(fd_);  // also gives up the lock
-  fd_ = -1;
+  fd_.Reset();  // also gives up the lock
   open_ = false;
   writable_ = false;
   changed_ = false;

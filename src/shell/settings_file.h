@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/file_io.h"
+
 namespace qvx {
 
 class SettingsFile {
@@ -65,7 +67,7 @@ class SettingsFile {
   void Release();
 
   std::string name_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool open_ = false;  // Open() ran and has not been closed since
   bool writable_ = false;
   bool changed_ = false;

@@ -1,4 +1,4 @@
-#include "retrieval/file_io.h"
+#include "shell/file_io.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,6 @@
-// Small POSIX file helpers shared by the download and the extraction: an
-// owned file descriptor and a write that takes every byte or reports failure.
+// Small POSIX file helpers shared by the settings file, the source reader,
+// the download and the extraction: an owned file descriptor and a write that
+// takes every byte or reports failure.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,12 @@ class UniqueFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+
+  // Closes what it holds (errors ignored) and takes `fd` instead.
+  void Reset(int fd = -1) {
+    Close();
+    fd_ = fd;
+  }
 
   // Closes the descriptor now. False when close() reported an error (the
   // data may not have reached the file); true when there was nothing open.
