@@ -3,16 +3,23 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build run test demo package clean
+.PHONY: deps configure program build run test demo package clean
 
 deps:
 	@./scripts/install-deps
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# The program alone: what `make run` needs.
+program: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target qvxkeywords
+
+# Everything: the program, its tests and benchmarks.
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	@./scripts/run-program $(BUILD)/qvxkeywords
 
 test: build

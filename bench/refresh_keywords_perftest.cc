@@ -8,7 +8,7 @@
 #include <string>
 
 #include "keywords/refresh_keywords.h"
-#include "shell/text_pane.h"
+#include "base/text_pane.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "keywords/keyword_list.h"
-#include "shell/output_pane.h"
+#include "base/output_pane.h"
 
 namespace qvx {
 

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "shell/file_io.h"
-#include "shell/native_path.h"
+#include "base/file_io.h"
+#include "base/native_path.h"
 
 namespace qvx {
 

@@ -4,7 +4,7 @@
 
 #include "keywords/read_source_text.h"
 #include "keywords/scan_text.h"
-#include "shell/path_parts.h"
+#include "base/path_parts.h"
 
 namespace qvx {
 

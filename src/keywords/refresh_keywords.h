@@ -2,8 +2,8 @@
 #pragma once
 
 #include "keywords/keyword_list.h"
-#include "shell/output_pane.h"
-#include "shell/settings.h"
+#include "base/output_pane.h"
+#include "settings/settings.h"
 
 namespace qvx {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "keywords/keyword_list.h"
-#include "shell/output_pane.h"
+#include "base/output_pane.h"
 
 namespace qvx {
 

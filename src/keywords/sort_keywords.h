@@ -2,7 +2,7 @@
 #pragma once
 
 #include "keywords/keyword_list.h"
-#include "shell/output_pane.h"
+#include "base/output_pane.h"
 
 namespace qvx {
 

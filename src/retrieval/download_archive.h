@@ -5,8 +5,8 @@
 #include <string>
 
 #include "retrieval/fetch_to_file.h"
-#include "shell/output_pane.h"
-#include "shell/settings.h"
+#include "base/output_pane.h"
+#include "settings/settings.h"
 
 namespace qvx {
 

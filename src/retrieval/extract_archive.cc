@@ -10,10 +10,10 @@
 #include <new>
 #include <string>
 
-#include "shell/file_io.h"
-#include "shell/native_path.h"
-#include "shell/path_parts.h"
-#include "shell/text_codec.h"
+#include "base/file_io.h"
+#include "base/native_path.h"
+#include "base/path_parts.h"
+#include "base/text_codec.h"
 
 namespace qvx {
 namespace {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/file_io.h"
-#include "shell/native_path.h"
-#include "shell/text_codec.h"
+#include "base/file_io.h"
+#include "base/native_path.h"
+#include "base/text_codec.h"
 
 namespace qvx {
 namespace {

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "shell/native_path.h"
+#include "base/native_path.h"
 #include "shell/qt_text.h"
 
 namespace qvx {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/configure_folder.h"
+#include "settings/configure_folder.h"
 
 class QWidget;
 

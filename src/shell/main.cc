@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "retrieval/utf8_locale.h"
+#include "base/utf8_locale.h"
 #include "shell/run_shell.h"
 #include "shell/shell_strings.h"
 

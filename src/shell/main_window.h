@@ -9,7 +9,7 @@
 #include "keywords/keyword_list.h"
 #include "shell/folder_chooser_dialog.h"
 #include "shell/qt_clipboard.h"
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 class QButtonGroup;
 class QPushButton;

@@ -19,7 +19,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-#include "shell/output_pane.h"
+#include "base/output_pane.h"
 
 namespace qvx {
 

@@ -1,7 +1,7 @@
 // The system clipboard through Qt.
 #pragma once
 
-#include "shell/output_pane.h"
+#include "base/output_pane.h"
 
 namespace qvx {
 

@@ -5,8 +5,8 @@
 
 #include "retrieval/fetch_to_file.h"
 #include "shell/main_window.h"
-#include "shell/settings.h"
-#include "shell/settings_file.h"
+#include "settings/settings.h"
+#include "settings/settings_file.h"
 
 namespace qvx {
 

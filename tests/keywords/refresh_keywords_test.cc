@@ -6,7 +6,7 @@
 #include <string>
 
 #include "keywords/sort_keywords.h"
-#include "shell/text_pane.h"
+#include "base/text_pane.h"
 #include "support/temp_dir.h"
 
 namespace qvx {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/text_pane.h"
+#include "base/text_pane.h"
 
 namespace qvx {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "keywords/export_keywords.h"
 #include "keywords/sort_keywords.h"
-#include "shell/text_pane.h"
+#include "base/text_pane.h"
 
 namespace qvx {
 namespace {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "retrieval/temp_tree.h"
-#include "retrieval/test_server.h"
-#include "retrieval/zip_writer.h"
-#include "shell/text_codec.h"
-#include "shell/text_pane.h"
+#include "support/temp_tree.h"
+#include "support/test_server.h"
+#include "support/zip_writer.h"
+#include "base/text_codec.h"
+#include "base/text_pane.h"
 
 namespace qvx {
 namespace {

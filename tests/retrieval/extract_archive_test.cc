@@ -12,10 +12,10 @@
 #include <cstring>
 #include <map>
 
-#include "retrieval/temp_tree.h"
-#include "retrieval/utf8_locale.h"
-#include "retrieval/zip_writer.h"
-#include "shell/text_codec.h"
+#include "support/temp_tree.h"
+#include "base/utf8_locale.h"
+#include "support/zip_writer.h"
+#include "base/text_codec.h"
 
 namespace qvx {
 namespace {

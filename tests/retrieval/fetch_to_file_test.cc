@@ -8,9 +8,9 @@
 
 #include <chrono>
 
-#include "retrieval/temp_tree.h"
-#include "retrieval/test_server.h"
-#include "shell/text_codec.h"
+#include "support/temp_tree.h"
+#include "support/test_server.h"
+#include "base/text_codec.h"
 
 namespace qvx {
 namespace {

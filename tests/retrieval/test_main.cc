@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "retrieval/utf8_locale.h"
+#include "base/utf8_locale.h"
 
 int main(int argc, char** argv) {
   qvx::UseUtf8Locale();

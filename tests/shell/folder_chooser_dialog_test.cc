@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "shell/qt_print.h"
+#include "support/qt_print.h"
 #include "shell/qt_text.h"
 #include "support/temp_dir.h"
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "shell/pane_widget.h"
-#include "shell/qt_print.h"
+#include "support/qt_print.h"
 #include "shell/qt_text.h"
 #include "shell/run_shell.h"
 #include "support/temp_dir.h"

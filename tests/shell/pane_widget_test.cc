@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "shell/qt_clipboard.h"
-#include "shell/qt_print.h"
+#include "support/qt_print.h"
 #include "shell/qt_text.h"
 
 namespace qvx {

@@ -1,4 +1,4 @@
-#include "retrieval/utf8_locale.h"
+#include "base/utf8_locale.h"
 
 #include <langinfo.h>
 

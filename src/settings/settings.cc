@@ -1,7 +1,7 @@
-#include "shell/settings.h"
+#include "settings/settings.h"
 
-#include "shell/path_parts.h"
-#include "shell/settings_file.h"
+#include "base/path_parts.h"
+#include "settings/settings_file.h"
 
 namespace qvx {
 

@@ -1,8 +1,8 @@
-#include "shell/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 #include "support/temp_dir.h"
 
 namespace qvx {

@@ -1,4 +1,4 @@
-#include "retrieval/temp_tree.h"
+#include "support/temp_tree.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

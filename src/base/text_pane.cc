@@ -1,4 +1,4 @@
-#include "shell/text_pane.h"
+#include "base/text_pane.h"
 
 namespace qvx {
 

@@ -1,4 +1,4 @@
-#include "retrieval/zip_writer.h"
+#include "support/zip_writer.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -1,4 +1,4 @@
-#include "shell/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <limits>
 
-#include "shell/text_codec.h"
+#include "base/text_codec.h"
 
 namespace qvx {
 

@@ -1,4 +1,4 @@
-#include "shell/path_parts.h"
+#include "base/path_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // window's pane, for running commands without a window.
 #pragma once
 
-#include "shell/output_pane.h"
+#include "base/output_pane.h"
 
 namespace qvx {
 

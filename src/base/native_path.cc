@@ -1,6 +1,6 @@
-#include "shell/native_path.h"
+#include "base/native_path.h"
 
-#include "shell/text_codec.h"
+#include "base/text_codec.h"
 
 namespace qvx {
 

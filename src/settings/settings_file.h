@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/file_io.h"
+#include "base/file_io.h"
 
 namespace qvx {
 

@@ -1,6 +1,6 @@
-#include "shell/configure_folder.h"
+#include "settings/configure_folder.h"
 
-#include "shell/path_parts.h"
+#include "base/path_parts.h"
 
 namespace qvx {
 

@@ -1,4 +1,4 @@
-#include "shell/configure_folder.h"
+#include "settings/configure_folder.h"
 
 #include <gtest/gtest.h>
 
