@@ -1,8 +1,10 @@
 #include "base/file_io.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace qvx {
 
@@ -27,6 +29,37 @@ std::size_t WriteAll(int fd, const char* data, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+bool IsRegularFile(int fd, struct stat* info) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (info != nullptr) *info = status;
+  return true;
+}
+
+UniqueFd OpenRegularFile(const std::string& name, int flags, mode_t mode, struct stat* info) {
+  UniqueFd file(::open(name.c_str(), flags | O_CLOEXEC, mode));
+  if (file.valid() && !IsRegularFile(file.get(), info)) file.Reset();
+  return file;
+}
+
+std::string ReadRest(int fd, bool stop_at_zero) {
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    const auto count = static_cast<std::size_t>(n);
+    const void* zero = stop_at_zero ? std::memchr(buffer, 0, count) : nullptr;
+    if (zero != nullptr) {
+      bytes.append(buffer, static_cast<std::size_t>(static_cast<const char*>(zero) - buffer));
+      break;
+    }
+    bytes.append(buffer, count);
+  }
+  return bytes;
 }
 
 }  // namespace qvx

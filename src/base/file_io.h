@@ -1,9 +1,15 @@
 // Small POSIX file helpers shared by the settings file, the source reader,
-// the download and the extraction: an owned file descriptor and a write that
-// takes every byte or reports failure.
+// the download and the extraction: an owned file descriptor, opening a
+// regular file, one read loop and a write that takes every byte or reports
+// failure.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstddef>
+#include <string>
+#include <utility>
 
 namespace qvx {
 
@@ -14,6 +20,11 @@ class UniqueFd {
   ~UniqueFd() { Close(); }
   UniqueFd(const UniqueFd&) = delete;
   UniqueFd& operator=(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) Reset(std::exchange(other.fd_, -1));
+    return *this;
+  }
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
@@ -36,5 +47,21 @@ class UniqueFd {
 // partial writes and interrupted calls. Returns the number of bytes written,
 // which is less than `size` only when a write failed (disk full, size limit).
 std::size_t WriteAll(int fd, const char* data, std::size_t size);
+
+// Whether `fd` is open on a regular file (not a folder, FIFO, device or
+// socket). `info`, when given, receives the file's status.
+bool IsRegularFile(int fd, struct stat* info = nullptr);
+
+// Opens `name` with `flags` (O_CLOEXEC is added; `mode` is used with
+// O_CREAT) and keeps the descriptor only when it stands on a regular file.
+// Invalid when the open fails or something else stands there. `info`, when
+// given, receives the file's status.
+UniqueFd OpenRegularFile(const std::string& name, int flags, mode_t mode = 0,
+                         struct stat* info = nullptr);
+
+// Reads from the current position to the end of the file; with
+// `stop_at_zero`, only the bytes before the first zero byte. A failed read
+// ends it as the end of the file does.
+std::string ReadRest(int fd, bool stop_at_zero = false);
 
 }  // namespace qvx

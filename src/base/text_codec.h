@@ -14,6 +14,10 @@ std::string ToUtf8(std::u16string_view text);
 // the rest of the text is kept.
 std::u16string FromUtf8(std::string_view bytes);
 
+// Decodes Windows-1252 bytes, one character per byte. The five bytes the code
+// page leaves undefined become the C1 control of the same value.
+std::u16string DecodeWindows1252(std::string_view bytes);
+
 // Decodes ISO 8859-1 bytes: each byte is the character with the same code.
 std::u16string FromLatin1(std::string_view bytes);
 

@@ -13,8 +13,4 @@ namespace qvx {
 // the file can't be opened for reading (missing, a folder, unreadable).
 std::optional<std::u16string> ReadSourceText(std::u16string_view path);
 
-// Decodes Windows-1252 bytes, one character per byte. The five bytes the code
-// page leaves undefined become the C1 control of the same value.
-std::u16string DecodeWindows1252(std::string_view bytes);
-
 }  // namespace qvx

@@ -53,25 +53,26 @@ std::u16string EntryName(archive_entry* entry) {
   return {};
 }
 
-// WriteEntryToFile, passing over a target that is the archive being read
-// (`archive_file`, when given): replacing it would cut the reader's own input.
+// Copies the data of `entry`, the entry `reader` delivered last, into a new
+// or replaced regular file at `target`; an existing link there is not
+// followed. Returns the bytes written, or -1 when no file was left: the entry
+// is marked as a directory, the file can't be created (its folder is missing,
+// a folder, a link or another non-regular file stands there), the target is
+// the archive being read (`archive_file`: replacing it would cut the reader's
+// own input), or the data can't be read or written (the partial file is
+// deleted).
 int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view target,
-                   const struct stat* archive_file) {
+                   const struct stat& archive_file) {
   if (archive_entry_filetype(entry) == AE_IFDIR) return -1;
 
   // Never through a link at the target: it could point outside the base
   // folder. Non-blocking so that a FIFO standing there can't hang the window.
   // The old content goes only once the target has proved to be a plain file.
   const std::string name = NativePath(target);
-  UniqueFd file(
-      ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644));
-  if (!file.valid()) return -1;
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;  // not ours to delete
-  if (archive_file != nullptr && info.st_dev == archive_file->st_dev &&
-      info.st_ino == archive_file->st_ino) {
-    return -1;
-  }
+  UniqueFd file = OpenRegularFile(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644, &info);
+  if (!file.valid()) return -1;  // anything else standing there is not ours to delete
+  if (info.st_dev == archive_file.st_dev && info.st_ino == archive_file.st_ino) return -1;
 
   int64_t total = ::ftruncate(file.get(), 0) == 0 ? 0 : -1;
   if (total == 0) {
@@ -97,10 +98,6 @@ int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view ta
 }
 
 }  // namespace
-
-int64_t WriteEntryToFile(archive* reader, archive_entry* entry, std::u16string_view target) {
-  return WriteEntry(reader, entry, target, nullptr);
-}
 
 bool CreateDirectoryLevel(std::u16string_view path) {
   while (!path.empty() && (path.back() == u' ' || IsPathSeparator(path.back()))) {
@@ -136,7 +133,7 @@ void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
     if (FilePart(target).empty()) {
       CreateDirectoryLevel(PathPart(target));
     } else {
-      WriteEntry(reader.get(), entry, target, &archive_file);
+      WriteEntry(reader.get(), entry, target, archive_file);
     }
   }
 }

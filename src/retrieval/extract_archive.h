@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-struct archive;
-struct archive_entry;
-
 namespace qvx {
 
 // Unpacks every entry of the ZIP archive at `archive_path` to `base_folder` +
@@ -20,14 +17,6 @@ namespace qvx {
 // can't deliver cleanly ends the extraction. A missing or non-ZIP file does
 // nothing. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
 void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder);
-
-// Copies the data of `entry`, the entry `reader` delivered last, into a new
-// or replaced regular file at `target`; an existing link there is not
-// followed. Returns the bytes written, or -1 when no file was left: the entry
-// is marked as a directory, the file can't be created (its folder is missing,
-// a folder, a link or another non-regular file stands there), or the data
-// can't be read or written (the partial file is deleted).
-int64_t WriteEntryToFile(archive* reader, archive_entry* entry, std::u16string_view target);
 
 // Creates the one folder `path` names, after dropping trailing spaces and
 // separators. True only when it was created: false when it exists already,

@@ -2,10 +2,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <limits>
 
 #include "base/text_codec.h"
@@ -39,22 +37,6 @@ std::string_view TrimLeadingBlanks(std::string_view s) {
   return s;
 }
 
-// Reads the whole file from its start; a failed read ends it like the end
-// of the file does.
-std::string ReadAll(int fd) {
-  std::string bytes;
-  char buffer[65536];
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    offset += n;
-  }
-  return bytes;
-}
-
 }  // namespace
 
 SettingsFile::~SettingsFile() { Release(); }
@@ -82,13 +64,12 @@ bool SettingsFile::Open(const std::string& name) {
     writable_ = true;
     return false;
   }
-  struct stat info {};
-  if (fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (!IsRegularFile(fd_.get())) {
     // A folder or a device of that name is never read or written.
     writable_ = false;
     return true;
   }
-  Parse(ReadAll(fd_.get()));
+  Parse(ReadRest(fd_.get()));
   return true;
 }
 

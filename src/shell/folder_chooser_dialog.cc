@@ -13,16 +13,6 @@
 namespace qvx {
 
 namespace {
-FolderChooserDialog::Handler& NextHandler() {
-  static FolderChooserDialog::Handler handler;
-  return handler;
-}
-
-std::optional<FolderChooserDialog::Call>& AnsweredCall() {
-  static std::optional<FolderChooserDialog::Call> call;
-  return call;
-}
-
 // Points the dialog at `initial` with that folder itself selected in its
 // parent's listing, so it shows and is what OK answers.
 void SelectInitialFolder(QFileDialog& dialog, std::u16string_view initial) {
@@ -44,31 +34,8 @@ void SelectInitialFolder(QFileDialog& dialog, std::u16string_view initial) {
 }
 }  // namespace
 
-void FolderChooserDialog::SetNextHandler(Handler handler) { NextHandler() = std::move(handler); }
-
-void FolderChooserDialog::SetNextAnswer(std::optional<std::u16string> answer) {
-  if (!answer) {
-    NextHandler() = nullptr;
-    return;
-  }
-  NextHandler() = [answer = *answer](std::u16string_view prompt, std::u16string_view initial) {
-    AnsweredCall() = Call{std::u16string(prompt), std::u16string(initial)};
-    return answer;
-  };
-}
-
-std::optional<FolderChooserDialog::Call> FolderChooserDialog::LastAnsweredCall() {
-  return AnsweredCall();
-}
-
 std::u16string FolderChooserDialog::ChooseFolder(std::u16string_view prompt,
                                                  std::u16string_view initial) {
-  if (NextHandler()) {
-    Handler handler = std::move(NextHandler());
-    NextHandler() = nullptr;
-    return handler(prompt, initial);
-  }
-
   QDialog frame(parent_);
   auto* files = new QFileDialog(&frame);
   files->setWindowFlags(Qt::Widget);  // embedded below the prompt

@@ -71,8 +71,11 @@ std::u16string HelpText() {
   return text;
 }
 
-MainWindow::MainWindow(ShellState& state, QWidget* parent)
-    : QWidget(parent, kFrame), state_(state), chooser_(this) {
+MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* parent)
+    : QWidget(parent, kFrame),
+      state_(state),
+      dialog_(this),
+      chooser_(chooser != nullptr ? *chooser : dialog_) {
   setWindowTitle(ToQString(kWindowTitle));
   QPalette background = palette();
   background.setColor(QPalette::Window, background.color(QPalette::Button));

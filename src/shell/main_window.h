@@ -7,9 +7,9 @@
 #include <string>
 
 #include "keywords/keyword_list.h"
+#include "settings/settings.h"
 #include "shell/folder_chooser_dialog.h"
 #include "shell/qt_clipboard.h"
-#include "settings/settings.h"
 
 class QButtonGroup;
 class QPushButton;
@@ -43,8 +43,10 @@ class MainWindow : public QWidget {
  public:
   // Makes the window at the stored outer position and client size, with the
   // pane, the buttons and the pane's font; it is not shown yet. `state`
-  // must outlive the window.
-  explicit MainWindow(ShellState& state, QWidget* parent = nullptr);
+  // must outlive the window. `chooser` asks for the base folder (the
+  // window's own folder dialog when null) and must outlive the window too.
+  explicit MainWindow(ShellState& state, FolderChooser* chooser = nullptr,
+                      QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // The rest of start-up: shows and activates the window, asks for the base
@@ -75,7 +77,8 @@ class MainWindow : public QWidget {
   ShellState& state_;
   PaneWidget* pane_ = nullptr;
   QButtonGroup* buttons_ = nullptr;
-  FolderChooserDialog chooser_;
+  FolderChooserDialog dialog_;
+  FolderChooser& chooser_;  // dialog_ unless the maker passed another
   QtClipboard clipboard_;
 };
 

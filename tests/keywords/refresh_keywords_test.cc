@@ -5,14 +5,15 @@
 #include <filesystem>
 #include <string>
 
-#include "keywords/sort_keywords.h"
 #include "base/text_pane.h"
+#include "keywords/sort_keywords.h"
 #include "support/temp_dir.h"
 
 namespace qvx {
 namespace {
 
 using test::TempDir;
+using test::WorkingDir;
 
 // Each source also holds the other sources' markers, which its own scan must
 // pass over.
@@ -137,23 +138,10 @@ TEST_F(RefreshKeywordsTest, AnEmptySubFolderReadsTheBaseFolder) {
   EXPECT_EQ(settings.CommandsSource, dir.Folder() + u"Commands.ino");
 }
 
-// Moves into a folder for one test and back again.
-class WorkingDirectory {
- public:
-  explicit WorkingDirectory(const std::filesystem::path& folder)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
-
 TEST_F(RefreshKeywordsTest, AnEmptyBaseFolderResolvesAgainstTheWorkingDirectory) {
   WriteSources(dir, "Basic-master/QVX4179Basic");
   settings.BaseFolder = u"";
-  WorkingDirectory inside(dir.path());
+  WorkingDir inside(dir.path());
   RefreshKeywords(settings, keywords, pane);
   EXPECT_EQ(pane.Text(), Lines({kMainLines, kCommandLines, kFunctionLines}));
   EXPECT_EQ(settings.MainSource, u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
@@ -167,7 +155,7 @@ TEST_F(RefreshKeywordsTest, AnEmptyPathIsPassedOver) {
   settings.SubFolder = u"";
   settings.MainSource = u"";
   settings.FunctionsSource = u"C:\\gone\\";
-  WorkingDirectory inside(dir.path());
+  WorkingDir inside(dir.path());
   RefreshKeywords(settings, keywords, pane);
   EXPECT_EQ(settings.MainSource, u"");
   EXPECT_EQ(settings.FunctionsSource, u"");

@@ -3,18 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "base/text_codec.h"
+#include "base/text_pane.h"
 #include "support/temp_tree.h"
 #include "support/test_server.h"
 #include "support/zip_writer.h"
-#include "base/text_codec.h"
-#include "base/text_pane.h"
 
 namespace qvx {
 namespace {
 
 using test::Exists;
 using test::ListTree;
-using test::ReadFile;
+using test::ReadFileBytes;
 using test::TestServer;
 
 constexpr char16_t kStarted[] = u"Downloading, please wait...\r\nFile download started...";
@@ -27,7 +27,7 @@ class DownloadArchiveTest : public testing::Test {
     test::WriteZip(root_ / "served.zip",
                    {test::Directory("Basic-master/"), test::Directory("Basic-master/QVX4179Basic/"),
                     test::File("Basic-master/QVX4179Basic/Commands.ino", "Param0 == \"PRINT\"")});
-    archive_bytes_ = ReadFile(root_ / "served.zip");
+    archive_bytes_ = ReadFileBytes(root_ / "served.zip");
     server_.Put("master.zip", archive_bytes_);
     ASSERT_EQ(::mkdir(base_.c_str(), 0755), 0);
   }
@@ -53,8 +53,9 @@ TEST_F(DownloadArchiveTest, StoresTheArchiveReportsItAndUnpacksIt) {
   Download();
   EXPECT_EQ(pane_.Text(), std::u16string(kStarted) + u"\r\nFile downloaded OK");
   EXPECT_EQ(archive_path_, settings_.BaseFolder + u"QVXmaster.zip");
-  EXPECT_TRUE(ReadFile(base_ + "/QVXmaster.zip") == archive_bytes_);
-  EXPECT_EQ(ReadFile(base_ + "/Basic-master/QVX4179Basic/Commands.ino"), "Param0 == \"PRINT\"");
+  EXPECT_TRUE(ReadFileBytes(base_ + "/QVXmaster.zip") == archive_bytes_);
+  EXPECT_EQ(ReadFileBytes(base_ + "/Basic-master/QVX4179Basic/Commands.ino"),
+            "Param0 == \"PRINT\"");
 }
 
 TEST_F(DownloadArchiveTest, AnErrorAnswerIsAFailureAndNothingIsUnpacked) {
@@ -67,7 +68,7 @@ TEST_F(DownloadArchiveTest, AnErrorAnswerIsAFailureAndNothingIsUnpacked) {
 
 TEST_F(DownloadArchiveTest, ABrokenTransferRemovesTheEarlierArchive) {
   settings_.BaseFolder = FromUtf8(base_) + u"/";
-  test::WriteFile(base_ + "/QVXmaster.zip", archive_bytes_);
+  test::WriteFileBytes(base_ + "/QVXmaster.zip", archive_bytes_);
   settings_.ArchiveUrl = FromUtf8(server_.Http() + "/truncated/master.zip");
   Download();
   EXPECT_EQ(pane_.Text(), std::u16string(kStarted) + u"\r\nFile download failed!");
@@ -86,11 +87,11 @@ TEST_F(DownloadArchiveTest, AMissingBaseFolderFailsWithoutARequestAndUnpacksNoth
 TEST_F(DownloadArchiveTest, AnEmptyBaseFolderMeansTheWorkingDirectory) {
   settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");
   {
-    test::WorkingDirectory here(base_);
+    test::WorkingDir here(base_);
     Download();
   }
   EXPECT_EQ(archive_path_, u"QVXmaster.zip");
-  EXPECT_TRUE(ReadFile(base_ + "/QVXmaster.zip") == archive_bytes_);
+  EXPECT_TRUE(ReadFileBytes(base_ + "/QVXmaster.zip") == archive_bytes_);
   EXPECT_TRUE(Exists(base_ + "/Basic-master/QVX4179Basic/Commands.ino"));
 }
 
@@ -99,7 +100,7 @@ TEST_F(DownloadArchiveTest, ABaseFolderWithoutSeparatorIsJoinedToTheFileName) {
   settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");
   Download();
   EXPECT_EQ(archive_path_, FromUtf8(base_) + u"QVXmaster.zip");
-  EXPECT_TRUE(ReadFile(base_ + "QVXmaster.zip") == archive_bytes_);
+  EXPECT_TRUE(ReadFileBytes(base_ + "QVXmaster.zip") == archive_bytes_);
   // The entries are joined the same way: "baseBasic-master/" beside "base".
   EXPECT_TRUE(Exists(base_ + "Basic-master/QVX4179Basic/Commands.ino"));
 }

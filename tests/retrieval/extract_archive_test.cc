@@ -12,10 +12,10 @@
 #include <cstring>
 #include <map>
 
-#include "support/temp_tree.h"
-#include "base/utf8_locale.h"
-#include "support/zip_writer.h"
 #include "base/text_codec.h"
+#include "base/utf8_locale.h"
+#include "support/temp_tree.h"
+#include "support/zip_writer.h"
 
 namespace qvx {
 namespace {
@@ -24,7 +24,7 @@ using test::Directory;
 using test::Exists;
 using test::File;
 using test::ListTree;
-using test::ReadFile;
+using test::ReadFileBytes;
 using test::Symlink;
 using test::ZipEntry;
 using Tree = std::set<std::string>;
@@ -80,16 +80,16 @@ TEST_F(ExtractArchiveTest, FoldersComeFromTheirOwnEntriesAndFilesLandBelowThem) 
   EXPECT_EQ(BaseTree(),
             (Tree{"Basic-master/", "Basic-master/QVX4179Basic/",
                   "Basic-master/QVX4179Basic/Commands.ino", "Basic-master/QVX4179Basic/big.bin"}));
-  EXPECT_EQ(ReadFile(base_ + "/Basic-master/QVX4179Basic/Commands.ino"), "Param0 == \"CLS\"");
-  EXPECT_TRUE(ReadFile(base_ + "/Basic-master/QVX4179Basic/big.bin") == big);
+  EXPECT_EQ(ReadFileBytes(base_ + "/Basic-master/QVX4179Basic/Commands.ino"), "Param0 == \"CLS\"");
+  EXPECT_TRUE(ReadFileBytes(base_ + "/Basic-master/QVX4179Basic/big.bin") == big);
   EXPECT_TRUE(Exists(archive_));
 }
 
 TEST_F(ExtractArchiveTest, WithoutFolderEntriesOnlyTopLevelFilesAreWritten) {
   Extract({File("top.txt", "top"), File("sub/inner.txt", "inner"), File("empty.txt")});
   EXPECT_EQ(BaseTree(), (Tree{"top.txt", "empty.txt"}));
-  EXPECT_EQ(ReadFile(base_ + "/top.txt"), "top");
-  EXPECT_EQ(ReadFile(base_ + "/empty.txt"), "");
+  EXPECT_EQ(ReadFileBytes(base_ + "/top.txt"), "top");
+  EXPECT_EQ(ReadFileBytes(base_ + "/empty.txt"), "");
 }
 
 TEST_F(ExtractArchiveTest, FolderEntriesMakeOneLevelOnlyAndOnlyWhenTheirTurnComes) {
@@ -101,8 +101,8 @@ TEST_F(ExtractArchiveTest, ASecondExtractionReplacesFilesAndKeepsTheRest) {
   Extract({Directory("d/"), File("d/a.txt", "old and longer content"), File("d/old.txt", "o")});
   Extract({Directory("d/"), File("d/a.txt", "new")});
   EXPECT_EQ(BaseTree(), (Tree{"d/", "d/a.txt", "d/old.txt"}));
-  EXPECT_EQ(ReadFile(base_ + "/d/a.txt"), "new");
-  EXPECT_EQ(ReadFile(base_ + "/d/old.txt"), "o");
+  EXPECT_EQ(ReadFileBytes(base_ + "/d/a.txt"), "new");
+  EXPECT_EQ(ReadFileBytes(base_ + "/d/old.txt"), "o");
 }
 
 TEST_F(ExtractArchiveTest, NamesThatLeaveTheBaseFolderArePassedOver) {
@@ -114,7 +114,7 @@ TEST_F(ExtractArchiveTest, NamesThatLeaveTheBaseFolderArePassedOver) {
            Directory("a/../../escape/"), Directory("/absdir/"), Directory("C:dir/"),
            File("ok.txt", "still here"), File("a/..b", "dots in a name")});
   EXPECT_EQ(BaseTree(), (Tree{"a/", "a/..b", "ok.txt"}));
-  EXPECT_EQ(ReadFile(base_ + "/ok.txt"), "still here");
+  EXPECT_EQ(ReadFileBytes(base_ + "/ok.txt"), "still here");
 }
 
 TEST_F(ExtractArchiveTest, AUtf8NameKeepsItsCharacters) {
@@ -125,8 +125,8 @@ TEST_F(ExtractArchiveTest, AUtf8NameKeepsItsCharacters) {
   EXPECT_EQ(BaseTree(), (Tree{"Gr\xC3\xB6\xC3\x9F"
                               "e \xE2\x82\xAC.txt",
                               "after.txt"}));
-  EXPECT_EQ(ReadFile(base_ + "/Gr\xC3\xB6\xC3\x9F"
-                             "e \xE2\x82\xAC.txt"),
+  EXPECT_EQ(ReadFileBytes(base_ + "/Gr\xC3\xB6\xC3\x9F"
+                                  "e \xE2\x82\xAC.txt"),
             "umlaut");
 }
 
@@ -173,11 +173,11 @@ TEST_F(ExtractArchiveTest, UnderACLocaleTheSwitchToUtf8KeepsEntriesBehindANonAsc
 // Flips the bytes of `marker`, a text that stands in a stored entry's data,
 // inside the archive file.
 void Damage(const std::string& archive, const std::string& marker) {
-  std::string bytes = ReadFile(archive);
+  std::string bytes = ReadFileBytes(archive);
   const size_t at = bytes.find(marker);
   ASSERT_NE(at, std::string::npos);
   for (size_t i = 0; i < marker.size(); ++i) bytes[at + i] = static_cast<char>(~bytes[at + i]);
-  test::WriteFile(archive, bytes);
+  test::WriteFileBytes(archive, bytes);
 }
 
 TEST_F(ExtractArchiveTest, ADamagedEntryLeavesNoFileAndLaterCleanEntriesAreWritten) {
@@ -185,7 +185,7 @@ TEST_F(ExtractArchiveTest, ADamagedEntryLeavesNoFileAndLaterCleanEntriesAreWritt
   // gone through the buffer more than once.
   ZipEntry damaged = File("damaged.bin", test::PatternBytes(3 * 1024 * 1024, 9) + "TAILMARK");
   damaged.stored = true;
-  test::WriteFile(base_ + "/damaged.bin", "an earlier version");
+  test::WriteFileBytes(base_ + "/damaged.bin", "an earlier version");
   test::WriteZip(archive_, {File("first.txt", "1"), damaged, File("next.txt", "2")});
   Damage(archive_, "TAILMARK");
   ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
@@ -195,11 +195,11 @@ TEST_F(ExtractArchiveTest, ADamagedEntryLeavesNoFileAndLaterCleanEntriesAreWritt
 TEST_F(ExtractArchiveTest, ADamagedCompressedEntryLeavesNoFile) {
   test::WriteZip(archive_, {File("first.txt", "1"), File("packed.txt", Text(300000))});
   // Damage the compressed stream a little way into the entry's data.
-  std::string bytes = ReadFile(archive_);
+  std::string bytes = ReadFileBytes(archive_);
   const size_t name = bytes.find("packed.txt");
   ASSERT_NE(name, std::string::npos);
   for (size_t i = name + 200; i < name + 400; ++i) bytes[i] = static_cast<char>(0x55 ^ i);
-  test::WriteFile(archive_, bytes);
+  test::WriteFileBytes(archive_, bytes);
   ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
   EXPECT_EQ(BaseTree(), (Tree{"first.txt"}));
 }
@@ -223,7 +223,7 @@ TEST_F(ExtractArchiveTest, AFailedWriteLeavesNoFile) {
 // (Unix mode in the upper half of the external attributes), leaving its name
 // as it is: libarchive's writer always ends a folder's name with "/".
 void MarkAsFolder(const std::string& archive, const std::string& name) {
-  std::string bytes = ReadFile(archive);
+  std::string bytes = ReadFileBytes(archive);
   for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
        at = bytes.find("PK\x01\x02", at + 4)) {
     const auto u16 = [&](size_t offset) -> size_t {
@@ -234,7 +234,7 @@ void MarkAsFolder(const std::string& archive, const std::string& name) {
     const uint16_t mode = S_IFDIR | 0755;
     bytes[at + 40] = static_cast<char>(mode & 0xFF);
     bytes[at + 41] = static_cast<char>(mode >> 8);
-    test::WriteFile(archive, bytes);
+    test::WriteFileBytes(archive, bytes);
     return;
   }
   FAIL() << "no central directory entry " << name;
@@ -256,7 +256,7 @@ TEST_F(ExtractArchiveTest, AnEntryMarkedAsAFolderWithoutSeparatorNeverBecomesAFi
 
 TEST_F(ExtractArchiveTest, LinksBecomeRegularFilesAndExistingLinksAreNotFollowed) {
   // A link already in the tree that points outside the base folder.
-  test::WriteFile(root_ / "outside.txt", "untouched");
+  test::WriteFileBytes(root_ / "outside.txt", "untouched");
   outside_.insert("outside.txt");
   ASSERT_EQ(::symlink("../../outside.txt", (base_ + "/planted").c_str()), 0);
   // Opening a FIFO for writing would wait for a reader for ever.
@@ -272,25 +272,25 @@ TEST_F(ExtractArchiveTest, LinksBecomeRegularFilesAndExistingLinksAreNotFollowed
   for (const char* name : {"link", "dirlink"}) {
     ASSERT_EQ(::lstat((base_ + "/" + name).c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
-    EXPECT_EQ(ReadFile(base_ + "/" + name), yields[name]) << name;
+    EXPECT_EQ(ReadFileBytes(base_ + "/" + name), yields[name]) << name;
   }
-  EXPECT_EQ(ReadFile(root_ / "outside.txt"), "untouched");
+  EXPECT_EQ(ReadFileBytes(root_ / "outside.txt"), "untouched");
 }
 
 TEST_F(ExtractArchiveTest, AnEntryNamedLikeTheArchiveDoesNotReplaceIt) {
   // As after a download: the archive lies in the base folder it unpacks to.
   const std::string archive = base_ + "/QVXmaster.zip";
   test::WriteZip(archive, {File("QVXmaster.zip", "not the archive"), File("after.txt", "a")});
-  const std::string bytes = ReadFile(archive);
+  const std::string bytes = ReadFileBytes(archive);
   ExtractArchive(FromUtf8(archive), FromUtf8(base_) + u"/");
-  EXPECT_TRUE(ReadFile(archive) == bytes);
+  EXPECT_TRUE(ReadFileBytes(archive) == bytes);
   EXPECT_EQ(BaseTree(), (Tree{"QVXmaster.zip", "after.txt"}));
 }
 
 TEST_F(ExtractArchiveTest, AnEmptyBaseFolderMeansTheWorkingDirectory) {
   test::WriteZip(archive_, {Directory("d/"), File("d/f.txt", "f")});
   {
-    test::WorkingDirectory here(base_);
+    test::WorkingDir here(base_);
     ExtractArchive(FromUtf8(archive_), u"");
   }
   EXPECT_EQ(BaseTree(), (Tree{"d/", "d/f.txt"}));
@@ -299,7 +299,7 @@ TEST_F(ExtractArchiveTest, AnEmptyBaseFolderMeansTheWorkingDirectory) {
 TEST_F(ExtractArchiveTest, NoArchiveOrNotAZipDoesNothing) {
   for (const std::string& content :
        {std::string(), std::string("<html>404</html>"), test::PatternBytes(5000, 4)}) {
-    test::WriteFile(archive_, content);
+    test::WriteFileBytes(archive_, content);
     ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
   }
   ::unlink(archive_.c_str());

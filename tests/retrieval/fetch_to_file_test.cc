@@ -8,15 +8,15 @@
 
 #include <chrono>
 
+#include "base/text_codec.h"
 #include "support/temp_tree.h"
 #include "support/test_server.h"
-#include "base/text_codec.h"
 
 namespace qvx {
 namespace {
 
 using test::Exists;
-using test::ReadFile;
+using test::ReadFileBytes;
 using test::TestServer;
 
 class FetchToFileTest : public testing::Test {
@@ -45,7 +45,7 @@ TEST_F(FetchToFileTest, StoresTheBodyOverHttpAndHttps) {
        {server_.Http(), server_.Https("localhost"), server_.Https("127.0.0.1")}) {
     SCOPED_TRACE(base);
     ASSERT_TRUE(Fetch(base + "/files/a.zip", archive_));
-    EXPECT_TRUE(ReadFile(archive_) == body);
+    EXPECT_TRUE(ReadFileBytes(archive_) == body);
   }
 }
 
@@ -58,7 +58,7 @@ TEST_F(FetchToFileTest, FollowsRedirectsToAnotherHostAndStoresOnlyTheLastBody) {
     SCOPED_TRACE(start);
     server_.ClearRequests();
     ASSERT_TRUE(Fetch(start + "/redirect?to=" + target, archive_));
-    EXPECT_EQ(ReadFile(archive_), body);
+    EXPECT_EQ(ReadFileBytes(archive_), body);
     EXPECT_EQ(server_.Requests(),
               (std::vector<std::string>{"/redirect?to=" + target, "/files/b.zip"}));
   }
@@ -67,7 +67,7 @@ TEST_F(FetchToFileTest, FollowsRedirectsToAnotherHostAndStoresOnlyTheLastBody) {
 TEST_F(FetchToFileTest, FollowsAChainOfRedirectsToItsEnd) {
   server_.Put("c.zip", "end of the chain");
   ASSERT_TRUE(Fetch(server_.Https("localhost") + "/chain/6/c.zip", archive_));
-  EXPECT_EQ(ReadFile(archive_), "end of the chain");
+  EXPECT_EQ(ReadFileBytes(archive_), "end of the chain");
   EXPECT_EQ(server_.Requests().size(), 8u);  // seven redirects and the file
 }
 
@@ -112,7 +112,7 @@ TEST_F(FetchToFileTest, AFailedTransferLeavesNoFileNotEvenAnEarlierOne) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    test::WriteFile(archive_, "earlier archive");
+    test::WriteFileBytes(archive_, "earlier archive");
     EXPECT_FALSE(Fetch(c.url, archive_));
     EXPECT_FALSE(Exists(archive_));
   }
@@ -156,14 +156,14 @@ TEST_F(FetchToFileTest, ASecondDownloadReplacesTheFirst) {
   server_.Put("short.zip", "short");
   ASSERT_TRUE(Fetch(server_.Http() + "/files/long.zip", archive_));
   ASSERT_TRUE(Fetch(server_.Https("localhost") + "/files/short.zip", archive_));
-  EXPECT_EQ(ReadFile(archive_), "short");
+  EXPECT_EQ(ReadFileBytes(archive_), "short");
   EXPECT_TRUE(StartNetwork());
 }
 
 TEST_F(FetchToFileTest, TakesBackslashesInThePathAsSeparators) {
   server_.Put("f.zip", "body");
   ASSERT_TRUE(Fetch(server_.Http() + "/files/f.zip", root_.path() + "\\QVXmaster.zip"));
-  EXPECT_EQ(ReadFile(archive_), "body");
+  EXPECT_EQ(ReadFileBytes(archive_), "body");
 }
 
 }  // namespace

@@ -3,26 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
+
+#include "support/fake_chooser.h"
 
 namespace qvx {
 namespace {
 
-class FakeChooser : public FolderChooser {
- public:
-  explicit FakeChooser(std::u16string answer) : answer_(std::move(answer)) {}
-  std::u16string ChooseFolder(std::u16string_view prompt, std::u16string_view initial) override {
-    ++calls;
-    prompt_seen.assign(prompt);
-    initial_seen.assign(initial);
-    return answer_;
-  }
-  int calls = 0;
-  std::u16string prompt_seen, initial_seen;
-
- private:
-  std::u16string answer_;
-};
+using test::FakeChooser;
 
 Settings StoredSettings() {
   Settings settings;

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "support/qt_print.h"
 #include "shell/qt_text.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
 
 namespace qvx {
@@ -104,19 +104,6 @@ TEST_F(FolderChooserDialogTest, RootAnswersWithItsOneSlash) {
     static_cast<QDialog&>(files).accept();
   });
   EXPECT_EQ(chooser.ChooseFolder(u"p", u"/"), u"/");
-}
-
-TEST(FolderChooserSeam, QueuedAnswerIsGivenOnceAndRecorded) {
-  QWidget owner;
-  FolderChooserDialog chooser(&owner);
-  FolderChooserDialog::SetNextAnswer(u"/queued/");
-  EXPECT_EQ(chooser.ChooseFolder(u"prompt", u"/start"), u"/queued/");
-  ASSERT_TRUE(FolderChooserDialog::LastAnsweredCall().has_value());
-  EXPECT_EQ(FolderChooserDialog::LastAnsweredCall()->prompt, u"prompt");
-  EXPECT_EQ(FolderChooserDialog::LastAnsweredCall()->initial, u"/start");
-  // The next call shows the dialog again.
-  AnswerChooser([](QDialog&, QFileDialog& files) { files.reject(); });
-  EXPECT_EQ(chooser.ChooseFolder(u"prompt", u""), u"");
 }
 
 }  // namespace

@@ -1,10 +1,6 @@
 #include "shell/main_window.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,17 +14,19 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "shell/pane_widget.h"
-#include "support/qt_print.h"
 #include "shell/qt_text.h"
 #include "shell/run_shell.h"
+#include "support/fake_chooser.h"
+#include "support/qt_print.h"
 #include "support/temp_dir.h"
+#include "support/test_server.h"
 
 namespace qvx {
 namespace {
 
+using test::FakeChooser;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WorkingDir;
@@ -58,10 +56,9 @@ class MainWindowTest : public ::testing::Test {
     state.settings.MainH = 300;
     state.settings.BaseFolder = ToU16(QString::fromStdString(dir.path().string())) + u"/";
   }
-  void TearDown() override { FolderChooserDialog::SetNextHandler(nullptr); }
 
   MainWindow& Open() {
-    window = std::make_unique<MainWindow>(state);
+    window = std::make_unique<MainWindow>(state, &chooser);
     window->Start();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return *window;
@@ -74,6 +71,7 @@ class MainWindowTest : public ::testing::Test {
   TempDir dir;
   WorkingDir cwd{dir.path()};
   ShellState state;
+  FakeChooser chooser;  // answers empty, as a cancelled chooser does
   std::unique_ptr<MainWindow> window;
 };
 
@@ -248,17 +246,15 @@ TEST(HelpText, EightLinesJoinedByCrLf) {
 
 TEST_F(MainWindowTest, FirstStartAsksForTheFolderBeforeTheWelcome) {
   state.settings.BaseFolder.clear();
-  bool asked = false;
-  FolderChooserDialog::SetNextHandler([&](std::u16string_view prompt, std::u16string_view initial) {
-    asked = true;
-    EXPECT_EQ(prompt, u"QVX4179Basic folder?");
-    EXPECT_EQ(initial, u"");
+  chooser.answer = u"/data/base/";
+  chooser.on_call = [&] {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Pane().Text(), u"");
-    return std::u16string(u"/data/base/");
-  });
+  };
   Open();
-  EXPECT_TRUE(asked);
+  EXPECT_EQ(chooser.calls, 1);
+  EXPECT_EQ(chooser.prompt_seen, u"QVX4179Basic folder?");
+  EXPECT_EQ(chooser.initial_seen, u"");
   EXPECT_EQ(window->Pane().Text(), u"Welcome!");
   EXPECT_EQ(state.settings.BaseFolder, u"/data/base/");
   EXPECT_EQ(state.settings.MainSource, u"/data/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
@@ -270,9 +266,8 @@ TEST_F(MainWindowTest, FirstStartAsksForTheFolderBeforeTheWelcome) {
 TEST_F(MainWindowTest, FirstStartCancelledKeepsEverything) {
   state.settings.BaseFolder.clear();
   const Settings before = state.settings;
-  FolderChooserDialog::SetNextAnswer(u"");
   Open();
-  ASSERT_TRUE(FolderChooserDialog::LastAnsweredCall().has_value());
+  ASSERT_EQ(chooser.calls, 1);
   EXPECT_EQ(window->Pane().Text(), u"Welcome!");
   EXPECT_EQ(state.settings.BaseFolder, u"");
   EXPECT_EQ(state.settings.MainSource, before.MainSource);
@@ -281,27 +276,21 @@ TEST_F(MainWindowTest, FirstStartCancelledKeepsEverything) {
 }
 
 TEST_F(MainWindowTest, StoredFolderSkipsTheChooser) {
-  bool asked = false;
-  FolderChooserDialog::SetNextHandler([&](std::u16string_view, std::u16string_view) {
-    asked = true;
-    return std::u16string();
-  });
   Open();
-  EXPECT_FALSE(asked);
+  EXPECT_EQ(chooser.calls, 0);
 }
 
 TEST_F(MainWindowTest, ConfigButtonOffersTheFolderWithoutItsSeparator) {
   state.settings.BaseFolder = u"/old/base/";
   state.settings.MainSource = u"/old/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino";
   Open();
-  FolderChooserDialog::SetNextAnswer(u"");
   Press(kConfigId);
-  ASSERT_TRUE(FolderChooserDialog::LastAnsweredCall().has_value());
-  EXPECT_EQ(FolderChooserDialog::LastAnsweredCall()->initial, u"/old/base");
+  ASSERT_EQ(chooser.calls, 1);
+  EXPECT_EQ(chooser.initial_seen, u"/old/base");
   EXPECT_EQ(state.settings.BaseFolder, u"/old/base/");
   EXPECT_EQ(state.settings.MainSource, u"/old/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
 
-  FolderChooserDialog::SetNextAnswer(u"/new/");
+  chooser.answer = u"/new/";
   Press(kConfigId);
   EXPECT_EQ(state.settings.BaseFolder, u"/new/");
   EXPECT_EQ(state.settings.MainSource, u"/new/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
@@ -402,68 +391,6 @@ TEST(RunShell, CloseStoresTheWindowGeometry) {
             "[Group]\r\nMainX = 1\r\n");
 }
 
-}  // namespace
-}  // namespace qvx
-
-namespace qvx {
-namespace {
-
-// Serves `body` once on 127.0.0.1 from its own thread, as the archive
-// server of a download; the window's download blocks the GUI thread.
-class OneShotServer {
- public:
-  explicit OneShotServer(std::string body) : body_(std::move(body)) {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(listener_, 1) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "no listening socket";
-      return;
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~OneShotServer() {
-    shutdown(listener_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    close(listener_);
-  }
-  std::u16string Url(const char* path) const {
-    return ToU16(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path)));
-  }
-
- private:
-  void Serve() {
-    const int client = accept(listener_, nullptr, nullptr);
-    if (client < 0) return;
-    std::string request;
-    char buffer[4096];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = recv(client, buffer, sizeof buffer, 0);
-      if (n <= 0) break;
-      request.append(buffer, static_cast<size_t>(n));
-    }
-    const std::string reply =
-        "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
-        std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
-    for (size_t sent = 0; sent < reply.size();) {
-      const ssize_t n = send(client, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) break;
-      sent += static_cast<size_t>(n);
-    }
-    close(client);
-  }
-
-  std::string body_;
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 // The sample sources' keywords, worked out by hand from sample/: the traps
 // (a marker without its blank, an empty name, a name too far behind its
 // marker) yield nothing, the marker inside a comment yields "REM", and the
@@ -496,8 +423,9 @@ const char kSampleExport[] =
 // The whole job through the buttons: download the sample archive into an
 // empty base folder, then sort and export what the refresh found.
 TEST_F(MainWindowTest, DownloadSortAndExportTheSampleArchive) {
-  OneShotServer server(ReadFileBytes(QVX_SAMPLE_ZIP));
-  state.settings.ArchiveUrl = server.Url("/master.zip");
+  test::TestServer& server = test::TestServer::Get();
+  server.Put("master.zip", ReadFileBytes(QVX_SAMPLE_ZIP));
+  state.settings.ArchiveUrl = ToU16(QString::fromStdString(server.Http() + "/files/master.zip"));
   Open();
   Press(kDownloadId);
   EXPECT_EQ(window->Pane().Text(), kSampleRefresh);

@@ -23,15 +23,9 @@ class TempTree {
 // symbolic links with "@". Links are not followed.
 std::set<std::string> ListTree(const std::string& root);
 
-inline std::string ReadFile(const std::string& path) { return ReadFileBytes(path); }
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  WriteFileBytes(path, bytes);
-}
 bool Exists(const std::string& path);  // also true for a dangling link
 
 // Bytes that don't repeat in short cycles, so a misplaced piece shows.
 std::string PatternBytes(size_t size, unsigned seed);
-
-using WorkingDirectory = WorkingDir;
 
 }  // namespace qvx::test

@@ -35,7 +35,7 @@ sign wrong DNS:wrong.example 2
 )";
 
 void MakeCertificates(const std::string& dir) {
-  WriteFile(dir + "/make.sh", kCertificateScript);
+  WriteFileBytes(dir + "/make.sh", kCertificateScript);
   const std::string command = "cd '" + dir + "' && sh make.sh >make.log 2>&1";
   if (std::system(command.c_str()) != 0) {
     throw std::runtime_error("openssl failed; see " + dir + "/make.log");
@@ -53,7 +53,7 @@ TestServer::TestServer()
     : files_(dir_ / "files"), log_(dir_ / "requests.log"), ca_file_(dir_ / "ca.pem") {
   MakeCertificates(dir_.path());
   if (::mkdir(files_.c_str(), 0755) != 0) throw std::runtime_error("mkdir failed");
-  WriteFile(log_, "");
+  WriteFileBytes(log_, "");
 
   int out[2];
   if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
@@ -93,16 +93,16 @@ std::string TestServer::WrongHostHttps() const {
 }
 
 void TestServer::Put(const std::string& name, const std::string& bytes) {
-  WriteFile(files_ + "/" + name, bytes);
+  WriteFileBytes(files_ + "/" + name, bytes);
 }
 
 std::vector<std::string> TestServer::Requests() const {
-  std::istringstream lines(ReadFile(log_));
+  std::istringstream lines(ReadFileBytes(log_));
   std::vector<std::string> requests;
   for (std::string line; std::getline(lines, line);) requests.push_back(line);
   return requests;
 }
 
-void TestServer::ClearRequests() { WriteFile(log_, ""); }
+void TestServer::ClearRequests() { WriteFileBytes(log_, ""); }
 
 }  // namespace qvx::test
