@@ -6,8 +6,12 @@
 namespace qvx {
 
 void LoadSettings(SettingsFile& file, Settings& settings) {
-  const Settings defaults;
   file.Open(kSettingsFileName);
+  ReadSettings(file, settings);
+}
+
+void ReadSettings(const SettingsFile& file, Settings& settings) {
+  const Settings defaults;
   settings.MainX = file.ReadNumber(u"MainX", defaults.MainX);
   settings.MainY = file.ReadNumber(u"MainY", defaults.MainY);
   settings.MainW = file.ReadNumber(u"MainW", defaults.MainW);

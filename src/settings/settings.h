@@ -45,6 +45,10 @@ struct WindowGeometry {
 // `settings` from it; every missing entry takes its default.
 void LoadSettings(SettingsFile& file, Settings& settings);
 
+// Fills `settings` from a settings file that is already open, the way
+// LoadSettings does; every missing entry takes its default.
+void ReadSettings(const SettingsFile& file, Settings& settings);
+
 // Takes the window's geometry into `settings` and writes all ten entries into
 // `file`. Nothing reaches the disk until `file.Close()`.
 void SaveSettings(SettingsFile& file, Settings& settings, const WindowGeometry& window);

@@ -73,6 +73,15 @@ bool SettingsFile::Open(const std::string& name) {
   return true;
 }
 
+bool SettingsFile::OpenReadOnly(const std::string& name) {
+  Close();
+  const UniqueFd file = OpenRegularFile(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (!file.valid()) return false;
+  open_ = true;  // writes land in memory only: never writable, nothing held
+  Parse(ReadRest(file.get()));
+  return true;
+}
+
 void SettingsFile::Parse(std::string_view bytes) {
   std::string text;
   if (bytes.size() >= 3 && bytes.substr(0, 3) == kByteOrderMark) {

@@ -28,6 +28,12 @@ class SettingsFile {
   // Close() creates the file under `name`.
   bool Open(const std::string& name);
 
+  // Closes (and writes out) any file that is open, then reads `name` without
+  // holding it: no lock is taken, so a window that holds the file is neither
+  // kept out nor waited for, and nothing is ever written back. Returns whether
+  // a regular file could be read; when not, every lookup misses.
+  bool OpenReadOnly(const std::string& name);
+
   // The entry's value as a decimal number: leading blanks, an optional sign,
   // digits up to the first other character; no digits give 0; beyond the
   // 32-bit range the nearest limit. `fallback` when the key is not found.

@@ -246,5 +246,47 @@ TEST(SettingsFileLock, SecondProcessReadsAndNeverWrites) {
   EXPECT_EQ(ReadFileBytes(path), kBom + "\r\nMainX = 2\r\n");
 }
 
+// The command-line front end reads the file beside a running window: it
+// neither waits for the window's lock nor takes one, and writes nothing.
+TEST(SettingsFileReadOnly, ReadsBesideTheWindowAndNeverWrites) {
+  TempDir dir;
+  const std::string path = (dir / "s.ini").string();
+  WriteFileBytes(path, "MainX = 1\r\n[G]\r\nMainY = 5\r\n");
+
+  SettingsFile reader;
+  ASSERT_TRUE(reader.OpenReadOnly(path));
+  SettingsFile window;
+  ASSERT_TRUE(window.Open(path));
+  EXPECT_TRUE(window.Writable()) << "the reader must not hold a lock";
+  SettingsFile reader_beside_window;
+  ASSERT_TRUE(reader_beside_window.OpenReadOnly(path));
+  EXPECT_EQ(reader_beside_window.ReadNumber(u"mainx", 0), 1);
+  EXPECT_EQ(reader_beside_window.ReadNumber(u"MainY", 7), 7) << "grouped entries stay unseen";
+  EXPECT_FALSE(reader_beside_window.Writable());
+
+  reader.WriteNumber(u"MainX", 99);
+  reader.Close();
+  reader_beside_window.WriteNumber(u"MainX", 98);
+  reader_beside_window.Close();
+  EXPECT_EQ(ReadFileBytes(path), "MainX = 1\r\n[G]\r\nMainY = 5\r\n");
+  window.WriteNumber(u"MainX", 2);
+  window.Close();
+  EXPECT_EQ(ReadFileBytes(path), kBom + "\r\nMainX = 2\r\n[G]\r\nMainY = 5\r\n");
+}
+
+TEST(SettingsFileReadOnly, MissingOrNonRegularFileIsNeverCreated) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.ini");
+  for (const char* name : {"missing.ini", "folder.ini"}) {
+    SettingsFile file;
+    EXPECT_FALSE(file.OpenReadOnly((dir / name).string())) << name;
+    EXPECT_EQ(file.ReadNumber(u"MainX", 7), 7) << name;
+    file.WriteNumber(u"MainX", 1);
+    file.Close();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.ini"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
+}
+
 }  // namespace
 }  // namespace qvx
