@@ -54,7 +54,9 @@ void ReadSettings(const SettingsFile& file, Settings& settings);
 void SaveSettings(SettingsFile& file, Settings& settings, const WindowGeometry& window);
 
 // Each source path becomes BaseFolder + SubFolder + its file part, by plain
-// concatenation. Applying it twice gives the same paths.
+// concatenation; when BaseFolder + SubFolder is not empty and does not end
+// with a separator, one separator is put before the file part (the kind the
+// folder already uses, else "\"). Applying it twice gives the same paths.
 void RecomposePaths(Settings& settings);
 
 }  // namespace qvx

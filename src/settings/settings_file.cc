@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <limits>
 
 #include "base/text_codec.h"
@@ -35,6 +37,55 @@ std::string_view TrimTrailingBlanks(std::string_view s) {
 std::string_view TrimLeadingBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   return s;
+}
+
+// Reads the whole file from its start into `bytes`. False when a read fails;
+// what was read so far is in `bytes`.
+bool ReadAll(int fd, std::string& bytes) {
+  bytes.clear();
+  char buffer[65536];
+  off_t offset = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(buffer, static_cast<size_t>(n));
+    offset += n;
+  }
+}
+
+bool WriteAllAt(int fd, std::string_view bytes) {
+  return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes.data(), bytes.size()) == bytes.size();
+}
+
+// Makes the regular file open at `fd` hold exactly `bytes` and gets them to
+// the disk.
+bool PutContent(int fd, std::string_view bytes) {
+  return WriteAllAt(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+         fdatasync(fd) == 0;
+}
+
+// Replaces the content of the regular file open at `fd` (for reading and
+// writing) by `content`, in place: the file keeps its inode, so a symbolic
+// link to it, its owner and mode, and the lock held on it stay valid. The
+// space for the larger of the old and the new content is reserved first, so
+// a full disk or a file size limit stops the write before any byte has
+// changed; should a write fail all the same (an I/O error), the old bytes are
+// put back. Returns whether the file holds `content`; otherwise it holds its
+// old bytes.
+bool ReplaceContent(int fd, std::string_view content) {
+  std::string old;
+  if (!ReadAll(fd, old)) return false;  // what would be put back is unknown
+  const size_t reserve = std::max(old.size(), content.size());
+  if (posix_fallocate(fd, 0, static_cast<off_t>(reserve)) != 0) {
+    // A reservation that failed half way may have made the file longer.
+    [[maybe_unused]] const int cut = ftruncate(fd, static_cast<off_t>(old.size()));
+    return false;
+  }
+  if (PutContent(fd, content)) return true;
+  PutContent(fd, old);
+  return false;
 }
 
 }  // namespace
@@ -220,19 +271,25 @@ std::string SettingsFile::Compose() const {
 
 void SettingsFile::Close() {
   if (!open_) return;
-  if (changed_ && writable_) {
-    const std::string content = Compose();
-    // The held file is rewritten from its first byte and cut to the new
-    // length; with none held, the file is created under the kept name.
-    if (!fd_.valid()) {
-      fd_.Reset(::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
-    }
-    if (fd_.valid() && ::lseek(fd_.get(), 0, SEEK_SET) == 0 &&
-        WriteAll(fd_.get(), content.data(), content.size()) == content.size()) {
-      [[maybe_unused]] const int cut = ftruncate(fd_.get(), static_cast<off_t>(content.size()));
-    }
-  }
+  if (changed_ && writable_) WriteOut(Compose());
   Release();
+}
+
+void SettingsFile::WriteOut(const std::string& content) {
+  if (fd_.valid()) {
+    ReplaceContent(fd_.get(), content);
+    return;
+  }
+  // No file was held: it is created under the kept name, and removed again
+  // when it can't be written whole. A file that has appeared by now is
+  // replaced as a held one would be.
+  UniqueFd file(::open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+  const bool created = file.valid();
+  if (!created && errno == EEXIST) {
+    file.Reset(::open(name_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  }
+  if (!file.valid() || !IsRegularFile(file.get())) return;
+  if (!ReplaceContent(file.get(), content) && created) ::unlink(name_.c_str());
 }
 
 void SettingsFile::Release() {

@@ -50,7 +50,11 @@ class SettingsFile {
   void WriteText(std::u16string_view key, std::u16string_view value);
 
   // Writes the file out when anything was written since Open() and it may be
-  // written, then releases it. Failures are silent.
+  // written, then releases it. The file is rewritten in place (same inode, so
+  // links and the lock stay valid) and never left damaged: when the new
+  // content can't be written whole (disk full, file size limit, I/O error),
+  // the file keeps its old bytes, and a file that had to be created is
+  // removed again. Failures are silent.
   void Close();
 
   // Whether Close() will write the file back (opened for writing, or no file
@@ -70,6 +74,7 @@ class SettingsFile {
   std::ptrdiff_t Find(std::string_view key) const;
   void Write(std::u16string_view key, std::string value);
   std::string Compose() const;
+  void WriteOut(const std::string& content);
   void Release();
 
   std::string name_;

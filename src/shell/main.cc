@@ -1,5 +1,6 @@
 // The program entry. It takes no arguments.
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,10 @@ int main(int /*argc*/, char** argv) {
     std::fprintf(stderr, "%s\n", qvx::kNoDisplay);
     return 1;
   }
+  // A write beyond the file size limit must fail like a full disk (the
+  // partial file is removed, the settings file keeps its old bytes) instead
+  // of ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   // No argument reaches Qt either.
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};

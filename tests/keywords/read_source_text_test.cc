@@ -1,10 +1,13 @@
 #include "keywords/read_source_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace qvx {
@@ -89,6 +92,38 @@ TEST(ReadSourceTextTest, AMissingFileOrAFolderCannotBeOpened) {
   // Nothing is created by the attempt.
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.ino"));
 }
+
+// A sparse file states a size far beyond memory; what it holds before its
+// first zero byte is what counts.
+TEST(ReadSourceTextTest, AHugeSparseFileIsReadUpToItsFirstZeroByte) {
+  TempDir dir;
+  const auto file = dir.Write("sparse.ino", "BasicVersion = \"v\"");
+  std::filesystem::resize_file(file, std::uintmax_t{64} << 30);
+  EXPECT_EQ(ReadFile(file), u"BasicVersion = \"v\"");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // the address sanitizer can't run under an address-space limit
+// Size of the child's address space now, from /proc/self/statm (in pages).
+rlim_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  unsigned long long pages = 0;
+  statm >> pages;
+  return static_cast<rlim_t>(pages * static_cast<unsigned long long>(sysconf(_SC_PAGESIZE)));
+}
+
+TEST(ReadSourceTextTest, ATextTooLargeForMemoryCannotBeRead) {
+  TempDir dir;
+  const auto file = dir.Write("large.ino", std::string(size_t{64} << 20, 'x'));
+  const test::ChildEnd end = test::RunInChild([&] {
+    // Room for 32 MiB more than the child uses already: not enough for the text.
+    const rlim_t limit = AddressSpaceInUse() + (rlim_t{32} << 20);
+    const rlimit space{limit, limit};
+    if (setrlimit(RLIMIT_AS, &space) != 0) return 2;
+    return ReadFile(file).has_value() ? 1 : 0;
+  });
+  EXPECT_TRUE(end.ExitedWith(0)) << "exit " << end.exit_status << ", signal " << end.signal;
+}
+#endif
 
 }  // namespace
 }  // namespace qvx

@@ -1,12 +1,17 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
+#include <optional>
 #include <ostream>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace qvx {
@@ -212,6 +217,64 @@ TEST(SettingsFileWrite, FolderOfThatNameIsNeitherReadNorReplaced) {
   file.WriteNumber(u"A", 1);
   file.Close();
   EXPECT_TRUE(std::filesystem::is_directory(dir / "s.ini"));
+}
+
+// A write that can't complete (here: a file size limit of 4 KiB, which fails
+// the write as a full disk does) leaves the file's old bytes, every line of
+// them, and a file that had to be created is not left behind cut short.
+TEST(SettingsFileWrite, AWriteThatCannotCompleteKeepsTheOldContent) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // none: no file at Open
+  };
+  const std::string old =
+      "MainX = 1\r\nFolder = /old/\r\n; mine\r\n[Group]\r\nMine = " + std::string(3000, 'g') +
+      "\r\n";
+  const Case cases[] = {{"existing file", old}, {"no file yet", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = (dir / "s.ini").string();
+    if (c.before) WriteFileBytes(path, *c.before);
+    const test::ChildEnd end = test::RunInChild([&] {
+      std::signal(SIGXFSZ, SIG_IGN);  // the program ignores it too
+      const rlimit size{4096, 4096};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) return 2;
+      SettingsFile file;
+      file.Open(path);
+      file.WriteText(u"Folder", std::u16string(5000, u'n'));
+      file.Close();
+      return 0;
+    });
+    ASSERT_TRUE(end.ExitedWith(0)) << "exit " << end.exit_status << ", signal " << end.signal;
+    if (c.before) {
+      EXPECT_EQ(ReadFileBytes(path), *c.before);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+  }
+}
+
+// The file is rewritten in place: a symbolic link to it stays a link, and
+// the file keeps its inode (so the lock held on it stays valid).
+TEST(SettingsFileWrite, KeepsTheFileItselfAndALinkToIt) {
+  TempDir dir;
+  WriteFileBytes(dir / "real.ini", "MainX = 1\r\n");
+  std::filesystem::create_symlink("real.ini", dir / "s.ini");
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "real.ini").c_str(), &before), 0);
+
+  SettingsFile file;
+  ASSERT_TRUE(file.Open((dir / "s.ini").string()));
+  file.WriteText(u"Folder", std::u16string(10000, u'x'));
+  file.Close();
+
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "s.ini"));
+  struct stat after {};
+  ASSERT_EQ(stat((dir / "real.ini").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFileBytes(dir / "real.ini"),
+            kBom + "\r\nMainX = 1\r\nFolder = " + std::string(10000, 'x') + "\r\n");
 }
 
 // A second instance started while the first runs finds the file locked: it

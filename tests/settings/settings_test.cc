@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/path_parts.h"
 #include "settings/settings_file.h"
 #include "support/temp_dir.h"
 
@@ -94,7 +95,7 @@ TEST(Settings, StoredFileIsReadAndWrittenBackInPlace) {
             "MainY = 50\r\n");
 }
 
-TEST(RecomposePaths, JoinsBaseSubAndFileNameWithoutSeparators) {
+TEST(RecomposePaths, JoinsBaseSubAndFileNameAndIsIdempotent) {
   struct Case {
     std::u16string base, sub, stored, expected;
   };
@@ -103,9 +104,15 @@ TEST(RecomposePaths, JoinsBaseSubAndFileNameWithoutSeparators) {
        u"D:\\Sources\\Basic-master\\QVX4179Basic\\Commands.ino"},
       {u"", u"Basic-master\\QVX4179Basic\\", u"Commands.ino",
        u"Basic-master\\QVX4179Basic\\Commands.ino"},
+      // A sub folder without its final separator gets one, of its own kind.
       {u"/tmp/b/", u"Basic-master\\QVX4179Basic", u"Commands.ino",
-       u"/tmp/b/Basic-master\\QVX4179BasicCommands.ino"},
+       u"/tmp/b/Basic-master\\QVX4179Basic\\Commands.ino"},
+      {u"/tmp/b/", u"Basic-master/QVX4179Basic", u"Commands.ino",
+       u"/tmp/b/Basic-master/QVX4179Basic/Commands.ino"},
+      {u"", u"src", u"Commands.ino", u"src\\Commands.ino"},
+      {u"/tmp/b", u"", u"x.ino", u"/tmp/b/x.ino"},
       {u"/tmp/b/", u"", u"C:\\src\\other.ino", u"/tmp/b/other.ino"},
+      // Only the end of the whole folder counts: base and sub stay glued.
       {u"/tmp/b", u"s/", u"/old/base/s/Commands.ino", u"/tmp/bs/Commands.ino"},
       {u"", u"", u"", u""},
   };
@@ -118,12 +125,11 @@ TEST(RecomposePaths, JoinsBaseSubAndFileNameWithoutSeparators) {
     EXPECT_EQ(settings.MainSource, c.expected);
     EXPECT_EQ(settings.CommandsSource, c.expected);
     EXPECT_EQ(settings.FunctionsSource, c.expected);
-    // With a sub folder that ends in a separator, only the file name
-    // survives, so a second pass gives the same paths.
-    if (c.sub.empty() || c.sub.back() == u'\\' || c.sub.back() == u'/') {
-      RecomposePaths(settings);
-      EXPECT_EQ(settings.MainSource, c.expected);
-    }
+    // Only the file name survives, so further passes (one per refresh) give
+    // the same paths: the stored names never grow.
+    for (int pass = 0; pass < 3; ++pass) RecomposePaths(settings);
+    EXPECT_EQ(settings.MainSource, c.expected);
+    EXPECT_EQ(FilePart(settings.MainSource), FilePart(c.stored));
   }
 }
 
