@@ -1,18 +1,34 @@
 #include "retrieval/download_archive.h"
 
-#include "retrieval/extract_archive.h"
+#include "base/text_codec.h"
 
 namespace qvx {
 
-void DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string& archive_path,
-                     const FetchOptions& options) {
-  pane.SetText(u"Downloading, please wait...");
-  pane.AppendLine(u"File download started...");
+bool DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string& archive_path,
+                     const FetchOptions& fetch, const ExtractOptions& extract) {
+  pane.SetText(kDownloadStarting);
+  pane.AppendLine(kDownloadStarted);
   StartNetwork();
   archive_path = settings.BaseFolder + kArchiveFileName;
-  const bool ok = FetchToFile(settings.ArchiveUrl, archive_path, options);
-  pane.AppendLine(ok ? u"File downloaded OK" : u"File download failed!");
-  ExtractArchive(archive_path, settings.BaseFolder);
+  std::string reason;
+  if (!FetchToFile(settings.ArchiveUrl, archive_path, fetch, &reason)) {
+    pane.AppendLine(kDownloadFailed);
+    pane.AppendLine(FromUtf8(reason));
+    return false;
+  }
+  pane.AppendLine(kDownloadOk);
+
+  bool stopped = false;
+  ExtractOptions watched = extract;
+  if (extract.on_entry) {
+    watched.on_entry = [&](std::uint64_t entries_done) {
+      stopped = !extract.on_entry(entries_done);
+      return !stopped;
+    };
+  }
+  ExtractArchive(archive_path, settings.BaseFolder, watched);
+  if (stopped) pane.AppendLine(kExtractionStopped);
+  return !stopped;
 }
 
 }  // namespace qvx

@@ -97,6 +97,23 @@ int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view ta
   return total;
 }
 
+// One entry of the loop: a folder level for a name ending with a separator,
+// a file for any other name; names that would leave the base folder are
+// passed over.
+void ExtractEntry(archive* reader, archive_entry* entry, std::u16string_view base_folder,
+                  const struct stat& archive_file) {
+  const std::u16string name = EntryName(entry);
+  // A nameless entry would stand for the base folder itself.
+  if (name.empty() || EscapesBaseFolder(name)) return;
+  std::u16string target(base_folder);
+  target += name;
+  if (FilePart(target).empty()) {
+    CreateDirectoryLevel(PathPart(target));
+  } else {
+    WriteEntry(reader, entry, target, archive_file);
+  }
+}
+
 }  // namespace
 
 bool CreateDirectoryLevel(std::u16string_view path) {
@@ -107,7 +124,8 @@ bool CreateDirectoryLevel(std::u16string_view path) {
   return ::mkdir(NativePath(path).c_str(), 0755) == 0;
 }
 
-void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder) {
+void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
+                    const ExtractOptions& options) {
   // libarchive reads standard input for an empty file name.
   const std::string archive_name = NativePath(archive_path);
   if (archive_name.empty()) return;
@@ -124,17 +142,11 @@ void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
   }
 
   archive_entry* entry = nullptr;
+  std::uint64_t entries_done = 0;
   while (archive_read_next_header(reader.get(), &entry) == ARCHIVE_OK) {
-    const std::u16string name = EntryName(entry);
-    // A nameless entry would stand for the base folder itself.
-    if (name.empty() || EscapesBaseFolder(name)) continue;
-    std::u16string target(base_folder);
-    target += name;
-    if (FilePart(target).empty()) {
-      CreateDirectoryLevel(PathPart(target));
-    } else {
-      WriteEntry(reader.get(), entry, target, archive_file);
-    }
+    ExtractEntry(reader.get(), entry, base_folder, archive_file);
+    ++entries_done;
+    if (options.on_entry && !options.on_entry(entries_done)) break;
   }
 }
 

@@ -4,9 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace qvx {
+
+// What an extraction may be told beyond the archive and the folder.
+struct ExtractOptions {
+  // Called after each entry with the number of entries handled so far
+  // (written, made or passed over); false stops the extraction there.
+  std::function<bool(std::uint64_t entries_done)> on_entry;
+};
 
 // Unpacks every entry of the ZIP archive at `archive_path` to `base_folder` +
 // entry name (plain concatenation; "\" counts as "/"). A name ending with a
@@ -16,7 +24,8 @@ namespace qvx {
 // entry whose target is the archive file itself. The first header the reader
 // can't deliver cleanly ends the extraction. A missing or non-ZIP file does
 // nothing. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
-void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder);
+void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
+                    const ExtractOptions& options = {});
 
 // Creates the one folder `path` names, after dropping trailing spaces and
 // separators. True only when it was created: false when it exists already,

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,11 +24,44 @@ struct EasyCleanup {
 };
 using EasyHandle = std::unique_ptr<CURL, EasyCleanup>;
 
+// What the callbacks of one transfer share.
+struct Transfer {
+  CURL* handle = nullptr;
+  int fd = -1;
+  std::int64_t written = 0;
+  int write_error = 0;  // errno of the write that fell short
+  bool cancelled = false;
+  const FetchOptions* options = nullptr;
+};
+
 // libcurl hands the reply body to this piece by piece. Returning fewer bytes
 // than given makes libcurl end the transfer with CURLE_WRITE_ERROR.
 size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
-  const int fd = *static_cast<int*>(user);
-  return WriteAll(fd, data, size * count);
+  auto& transfer = *static_cast<Transfer*>(user);
+  errno = 0;
+  const size_t wanted = size * count;
+  const size_t done = WriteAll(transfer.fd, data, wanted);
+  if (done < wanted) transfer.write_error = errno;
+  transfer.written += static_cast<std::int64_t>(done);
+  return done;
+}
+
+// libcurl calls this on every piece received and about once a second while
+// it waits, from the first connect on; non-zero ends the transfer.
+int ReportProgress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  TransferProgress progress;
+  progress.received = transfer.written;
+  // Before the first byte of the final reply the length may still be that
+  // of a redirect's body.
+  if (transfer.written > 0 && download_total > 0) progress.total = download_total;
+  curl_off_t rate = 0;
+  if (curl_easy_getinfo(transfer.handle, CURLINFO_SPEED_DOWNLOAD_T, &rate) == CURLE_OK) {
+    progress.bytes_per_second = static_cast<double>(rate);
+  }
+  if (transfer.options->on_progress(progress)) return 0;
+  transfer.cancelled = true;
+  return 1;
 }
 
 // Only the web protocols: an address or a redirect must never make the
@@ -39,6 +74,36 @@ void LimitToWebProtocols(CURL* handle) {
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
   curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS, long{CURLPROTO_HTTP | CURLPROTO_HTTPS});
 #endif
+}
+
+// A message as one line of plain words: control characters become spaces,
+// trailing blanks go, and a capital that only starts a sentence ("Could not
+// resolve host") is lowered; "SSL certificate problem" stays as it is.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string ErrnoText(int error) { return OneLine(std::strerror(error)); }
+
+std::string FailureReason(CURLcode code, const Transfer& transfer, const char* message) {
+  if (code == CURLE_ABORTED_BY_CALLBACK && transfer.cancelled) return "cancelled";
+  if (code == CURLE_HTTP_RETURNED_ERROR) {
+    long status = 0;
+    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+    return "HTTP status " + std::to_string(status);
+  }
+  if (code == CURLE_WRITE_ERROR && transfer.write_error != 0) {
+    return ErrnoText(transfer.write_error);
+  }
+  std::string text = OneLine(message);
+  return text.empty() ? OneLine(curl_easy_strerror(code)) : text;
 }
 
 }  // namespace
@@ -54,9 +119,15 @@ void StopNetwork() {
   network_started = false;
 }
 
-bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchOptions& options) {
+bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchOptions& options,
+                 std::string* reason) {
+  std::string ignored;
+  std::string& why = reason != nullptr ? *reason : ignored;
   EasyHandle handle(curl_easy_init());
-  if (!handle) return false;
+  if (!handle) {
+    why = "the network layer could not be started";
+    return false;
+  }
 
   const std::string address = ToUtf8(url);
   const std::string name = NativePath(path);
@@ -64,26 +135,47 @@ bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchO
   // The file exists (empty) before anything goes over the wire; when it
   // can't be made, no request is sent and whatever was there stays.
   UniqueFd file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!file.valid()) return false;
-  int fd = file.get();
+  if (!file.valid()) {
+    why = "cannot create the archive file: " + ErrnoText(errno);
+    return false;
+  }
+
+  Transfer transfer;
+  transfer.handle = handle.get();
+  transfer.fd = file.get();
+  transfer.options = &options;
+  char message[CURL_ERROR_SIZE] = {};
 
   CURL* h = handle.get();
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(h, CURLOPT_URL, address.c_str());
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &fd);
-  // An error page is not the archive; a redirect loop must end; a server
-  // that stops sending must not freeze the window, which has no cancel.
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
+  // An error page is not the archive; a redirect loop must end; neither a
+  // server that stops sending nor one that never completes the connection or
+  // the TLS handshake may hold the window for longer than a minute.
   curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(h, CURLOPT_MAXREDIRS, 30L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.stall_seconds);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
   LimitToWebProtocols(h);
   if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
+  if (options.on_progress) {
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
 
-  bool ok = curl_easy_perform(h) == CURLE_OK;
+  const CURLcode code = curl_easy_perform(h);
+  bool ok = code == CURLE_OK;
+  if (!ok) why = FailureReason(code, transfer, message);
   // A file whose close fails may not hold what was received.
-  if (!file.Close()) ok = false;
+  if (!file.Close() && ok) {
+    ok = false;
+    why = "cannot write the archive file: " + ErrnoText(errno);
+  }
   if (!ok) ::unlink(name.c_str());
   return ok;
 }

@@ -128,8 +128,10 @@ void MainWindow::RunCommand(int id) {
   } else if (id == kExportId) {
     ExportKeywords(state_.keywords, *pane_, clipboard_);
   } else if (id == kDownloadId) {
-    DownloadArchive(state_.settings, *pane_, state_.archive_path);
-    RefreshKeywords(state_.settings, state_.keywords, *pane_);
+    // A failed download stays on screen and the keyword list as it was.
+    if (DownloadArchive(state_.settings, *pane_, state_.archive_path)) {
+      RefreshKeywords(state_.settings, state_.keywords, *pane_);
+    }
   } else if (id == kHelpId) {
     ShowHelp();
   }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+#include <vector>
+
 #include "base/text_codec.h"
 #include "base/text_pane.h"
 #include "support/temp_tree.h"
@@ -32,7 +35,22 @@ class DownloadArchiveTest : public testing::Test {
     ASSERT_EQ(::mkdir(base_.c_str(), 0755), 0);
   }
 
-  void Download() { DownloadArchive(settings_, pane_, archive_path_, options_); }
+  bool Download() { return DownloadArchive(settings_, pane_, archive_path_, options_, extract_); }
+
+  // The pane's lines after the two that every download starts with.
+  std::vector<std::u16string> LinesAfterStart() const {
+    const std::u16string text = pane_.Text();
+    const std::u16string start = std::u16string(kStarted) + u"\r\n";
+    EXPECT_EQ(text.substr(0, start.size()), start);
+    std::vector<std::u16string> lines;
+    for (size_t at = start.size(); at <= text.size();) {
+      size_t end = text.find(u"\r\n", at);
+      if (end == std::u16string::npos) end = text.size();
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
 
   TestServer& server_ = TestServer::Get();
   test::TempTree root_;
@@ -42,6 +60,7 @@ class DownloadArchiveTest : public testing::Test {
   TextPane pane_;
   std::u16string archive_path_ = u"stale";
   FetchOptions options_;
+  ExtractOptions extract_;
 };
 
 TEST_F(DownloadArchiveTest, StoresTheArchiveReportsItAndUnpacksIt) {
@@ -50,7 +69,7 @@ TEST_F(DownloadArchiveTest, StoresTheArchiveReportsItAndUnpacksIt) {
   settings_.ArchiveUrl =
       FromUtf8(server_.Https("localhost") + "/redirect?to=" + server_.Https("127.0.0.1") +
                "/files/master.zip");
-  Download();
+  EXPECT_TRUE(Download());
   EXPECT_EQ(pane_.Text(), std::u16string(kStarted) + u"\r\nFile downloaded OK");
   EXPECT_EQ(archive_path_, settings_.BaseFolder + u"QVXmaster.zip");
   EXPECT_TRUE(ReadFileBytes(base_ + "/QVXmaster.zip") == archive_bytes_);
@@ -58,30 +77,68 @@ TEST_F(DownloadArchiveTest, StoresTheArchiveReportsItAndUnpacksIt) {
             "Param0 == \"PRINT\"");
 }
 
-TEST_F(DownloadArchiveTest, AnErrorAnswerIsAFailureAndNothingIsUnpacked) {
+TEST_F(DownloadArchiveTest, AFailureEndsWithTheReasonAndUnpacksNothing) {
+  const struct {
+    const char* what;
+    std::string url;
+    std::u16string reason;  // a part of the last line
+  } cases[] = {
+      {"error answer", server_.Http() + "/missing", u"HTTP status 404"},
+      {"broken transfer", server_.Http() + "/truncated/master.zip", u"closed"},
+      {"no address", "", u"URL"},
+  };
   settings_.BaseFolder = FromUtf8(base_) + u"/";
-  settings_.ArchiveUrl = FromUtf8(server_.Http() + "/missing");
-  Download();
-  EXPECT_EQ(pane_.Text(), std::u16string(kStarted) + u"\r\nFile download failed!");
-  EXPECT_TRUE(ListTree(base_).empty());
-}
-
-TEST_F(DownloadArchiveTest, ABrokenTransferRemovesTheEarlierArchive) {
-  settings_.BaseFolder = FromUtf8(base_) + u"/";
-  test::WriteFileBytes(base_ + "/QVXmaster.zip", archive_bytes_);
-  settings_.ArchiveUrl = FromUtf8(server_.Http() + "/truncated/master.zip");
-  Download();
-  EXPECT_EQ(pane_.Text(), std::u16string(kStarted) + u"\r\nFile download failed!");
-  EXPECT_TRUE(ListTree(base_).empty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // An archive from an earlier download is not unpacked in its place.
+    test::WriteFileBytes(base_ + "/QVXmaster.zip", archive_bytes_);
+    settings_.ArchiveUrl = FromUtf8(c.url);
+    EXPECT_FALSE(Download());
+    const std::vector<std::u16string> lines = LinesAfterStart();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], u"File download failed!");
+    EXPECT_NE(lines[1].find(c.reason), std::u16string::npos) << ToUtf8(lines[1]);
+    EXPECT_TRUE(ListTree(base_).empty());
+  }
 }
 
 TEST_F(DownloadArchiveTest, AMissingBaseFolderFailsWithoutARequestAndUnpacksNothing) {
   settings_.BaseFolder = FromUtf8(base_) + u"/missing/";
   settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");
-  Download();
-  EXPECT_EQ(pane_.Text(), std::u16string(kStarted) + u"\r\nFile download failed!");
+  EXPECT_FALSE(Download());
+  const std::vector<std::u16string> lines = LinesAfterStart();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], u"File download failed!");
+  EXPECT_NE(lines[1].find(u"no such file or directory"), std::u16string::npos);
   EXPECT_TRUE(server_.Requests().empty());
   EXPECT_TRUE(ListTree(base_).empty());
+}
+
+TEST_F(DownloadArchiveTest, ACancelledTransferIsAFailedOne) {
+  settings_.BaseFolder = FromUtf8(base_) + u"/";
+  settings_.ArchiveUrl = FromUtf8(server_.Http() + "/slow/master.zip?chunk=64&pause=0.05");
+  options_.on_progress = [](const TransferProgress& p) { return p.received == 0; };
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(LinesAfterStart(),
+            (std::vector<std::u16string>{u"File download failed!", u"cancelled"}));
+  EXPECT_TRUE(ListTree(base_).empty());
+}
+
+TEST_F(DownloadArchiveTest, StoppingTheExtractionKeepsWhatIsDoneAndReportsIt) {
+  settings_.BaseFolder = FromUtf8(base_) + u"/";
+  settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");
+  std::vector<std::uint64_t> counts;
+  extract_.on_entry = [&](std::uint64_t done) {
+    counts.push_back(done);
+    return done < 2;
+  };
+  EXPECT_FALSE(Download());
+  EXPECT_EQ(counts, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(LinesAfterStart(),
+            (std::vector<std::u16string>{u"File downloaded OK", u"Unpacking cancelled"}));
+  // The two folder entries, not the file behind them.
+  EXPECT_EQ(ListTree(base_), (std::set<std::string>{"Basic-master/", "Basic-master/QVX4179Basic/",
+                                                    "QVXmaster.zip"}));
 }
 
 TEST_F(DownloadArchiveTest, AnEmptyBaseFolderMeansTheWorkingDirectory) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 #include "base/text_codec.h"
 #include "support/temp_tree.h"
@@ -27,8 +28,8 @@ class FetchToFileTest : public testing::Test {
     server_.ClearRequests();
   }
 
-  bool Fetch(const std::string& url, const std::string& path) {
-    return FetchToFile(FromUtf8(url), FromUtf8(path), options_);
+  bool Fetch(const std::string& url, const std::string& path, std::string* reason = nullptr) {
+    return FetchToFile(FromUtf8(url), FromUtf8(path), options_, reason);
   }
 
   TestServer& server_ = TestServer::Get();
@@ -92,34 +93,124 @@ class ClosedPort {
   int port_ = 0;
 };
 
-TEST_F(FetchToFileTest, AFailedTransferLeavesNoFileNotEvenAnEarlierOne) {
+TEST_F(FetchToFileTest, AFailedTransferLeavesNoFileNotEvenAnEarlierOneAndSaysWhy) {
   server_.Put("half.zip", test::PatternBytes(256 * 1024, 2));
   const ClosedPort closed;
   const struct {
     const char* what;
     std::string url;
+    const char* reason;  // a part of the one-line reason
   } cases[] = {
-      {"redirect loop", server_.Http() + "/loop"},
-      {"404 with a body", server_.Http() + "/missing"},
-      {"404 after a redirect", server_.Https("localhost") + "/redirect?to=/missing"},
-      {"connection closed mid-body", server_.Http() + "/truncated/half.zip"},
-      {"certificate for another host", server_.WrongHostHttps() + "/files/half.zip"},
-      {"unreachable port", "http://127.0.0.1:" + std::to_string(closed.port()) + "/x.zip"},
-      {"empty address", ""},
-      {"malformed address", "http://[::1"},
-      {"local file address", "file://" + archive_},
-      {"redirect to a local file", server_.Http() + "/redirect?to=file:///etc/hostname"},
+      {"redirect loop", server_.Http() + "/loop", "redirects"},
+      {"404 with a body", server_.Http() + "/missing", "HTTP status 404"},
+      {"404 after a redirect", server_.Https("localhost") + "/redirect?to=/missing",
+       "HTTP status 404"},
+      {"connection closed mid-body", server_.Http() + "/truncated/half.zip", "closed"},
+      {"certificate for another host", server_.WrongHostHttps() + "/files/half.zip", "certificate"},
+      {"unreachable port", "http://127.0.0.1:" + std::to_string(closed.port()) + "/x.zip",
+       "connect"},
+      {"unknown host", "http://no-such-host.invalid/x.zip", "resolve host"},
+      {"empty address", "", "URL"},
+      {"malformed address", "http://[::1", "URL"},
+      {"local file address", "file://" + archive_, "file"},
+      {"redirect to a local file", server_.Http() + "/redirect?to=file:///etc/hostname", "file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::WriteFileBytes(archive_, "earlier archive");
-    EXPECT_FALSE(Fetch(c.url, archive_));
+    std::string reason;
+    EXPECT_FALSE(Fetch(c.url, archive_, &reason));
     EXPECT_FALSE(Exists(archive_));
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
   }
   // The loop was cut off, not followed for ever.
   server_.ClearRequests();
   EXPECT_FALSE(Fetch(server_.Http() + "/loop", archive_));
   EXPECT_LE(server_.Requests().size(), 31u);
+}
+
+TEST_F(FetchToFileTest, ReportsGrowingProgressWithTheLengthOnlyWhenAnnounced) {
+  const std::string body = test::PatternBytes(64 * 1024, 4);
+  server_.Put("slow.zip", body);
+  for (const bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "with Content-Length" : "without Content-Length");
+    std::vector<TransferProgress> seen;
+    options_.on_progress = [&](const TransferProgress& p) {
+      seen.push_back(p);
+      return true;
+    };
+    const std::string query =
+        announced ? "?chunk=8192&pause=0.02" : "?chunk=8192&pause=0.02&length=0";
+    ASSERT_TRUE(Fetch(server_.Http() + "/slow/slow.zip" + query, archive_));
+    EXPECT_TRUE(ReadFileBytes(archive_) == body);
+    ASSERT_FALSE(seen.empty());
+    std::int64_t last = 0;
+    int distinct = 0;
+    for (const TransferProgress& p : seen) {
+      EXPECT_GE(p.received, last);
+      if (p.received > last) ++distinct;
+      last = p.received;
+      if (p.received > 0) {
+        EXPECT_EQ(p.total, announced ? std::int64_t{64 * 1024} : -1);
+      }
+      EXPECT_GE(p.bytes_per_second, 0);
+    }
+    EXPECT_EQ(last, std::int64_t{64 * 1024});
+    EXPECT_GE(distinct, 4);  // eight pieces, seen as they came
+  }
+}
+
+TEST_F(FetchToFileTest, ACancelEndsTheTransferAtOnceAndLeavesNoFile) {
+  // Two seconds of data at this pace, and a server that never answers.
+  server_.Put("long.zip", test::PatternBytes(100 * 1024, 5));
+  for (const std::string& url :
+       {server_.Http() + "/slow/long.zip?chunk=1024&pause=0.02", server_.SilentHttps() + "/"}) {
+    SCOPED_TRACE(url);
+    test::WriteFileBytes(archive_, "earlier archive");
+    int calls = 0;
+    std::chrono::steady_clock::time_point cancelled;
+    options_.on_progress = [&](const TransferProgress&) {
+      if (++calls < 2) return true;
+      cancelled = std::chrono::steady_clock::now();
+      return false;
+    };
+    std::string reason;
+    EXPECT_FALSE(Fetch(url, archive_, &reason));
+    // Neither the rest of the data nor the silent server is waited for.
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+    EXPECT_EQ(reason, "cancelled");
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(Exists(archive_));
+  }
+}
+
+TEST_F(FetchToFileTest, AServerThatNeverAnswersTheHandshakeFailsAfterTheConnectTimeout) {
+  options_.connect_timeout_seconds = 2;
+  const auto start = std::chrono::steady_clock::now();
+  std::string reason;
+  EXPECT_FALSE(Fetch(server_.SilentHttps() + "/x.zip", archive_, &reason));
+  const auto took = std::chrono::steady_clock::now() - start;
+  // The stall limit (a minute) does not cover the handshake; only the
+  // connect time-out ends it.
+  EXPECT_GE(took, std::chrono::milliseconds(1900));
+  EXPECT_LT(took, std::chrono::seconds(30));
+  EXPECT_NE(reason.find("time"), std::string::npos) << reason;
+  EXPECT_FALSE(Exists(archive_));
+}
+
+TEST_F(FetchToFileTest, AFullDiskFailsWithItsReasonAndRemovesThePartialFile) {
+  server_.Put("g.zip", "body");
+  // The archive path is a link to a device that is always full; the link
+  // goes, the device stays.
+  const std::string full = root_ / "full.zip";
+  ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
+  std::string reason;
+  EXPECT_FALSE(Fetch(server_.Http() + "/files/g.zip", full, &reason));
+  EXPECT_EQ(reason, "no space left on device");
+  EXPECT_FALSE(Exists(full));
+  struct stat device {};
+  EXPECT_EQ(::stat("/dev/full", &device), 0);
 }
 
 TEST_F(FetchToFileTest, WithoutTheCertificateAuthorityTheTestServerIsNotTrusted) {
@@ -142,7 +233,9 @@ TEST_F(FetchToFileTest, AFileThatCantBeCreatedSendsNoRequestAndKeepsWhatIsThere)
   server_.Put("e.zip", "body");
   const std::string url = server_.Http() + "/files/e.zip";
   // The folder is missing.
-  EXPECT_FALSE(Fetch(url, root_ / "missing/QVXmaster.zip"));
+  std::string reason;
+  EXPECT_FALSE(Fetch(url, root_ / "missing/QVXmaster.zip", &reason));
+  EXPECT_NE(reason.find("no such file or directory"), std::string::npos) << reason;
   EXPECT_FALSE(Exists(root_ / "missing"));
   // A folder stands at the path.
   ASSERT_EQ(::mkdir(archive_.c_str(), 0755), 0);

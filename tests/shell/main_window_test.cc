@@ -321,15 +321,17 @@ TEST_F(MainWindowTest, RefreshOnAnEmptyBaseFolderClearsThePane) {
             state.settings.BaseFolder + u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
 }
 
-// A download that fails still runs the refresh, which clears the pane.
-TEST_F(MainWindowTest, DownloadThenRefresh) {
+TEST_F(MainWindowTest, AFailedDownloadStaysOnScreenAndKeepsTheList) {
   state.settings.ArchiveUrl = u"http://127.0.0.1:1/master.zip";  // nothing listens there
   Open();
   state.keywords = {u"stale"};
   Press(kDownloadId);
   EXPECT_EQ(state.archive_path, state.settings.BaseFolder + u"QVXmaster.zip");
-  EXPECT_EQ(window->Pane().Text(), u"");
-  EXPECT_TRUE(state.keywords.empty());
+  const QStringList lines = ToQString(window->Pane().Text()).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
+  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
+  EXPECT_TRUE(lines[3].contains(QStringLiteral("connect"))) << lines[3].toStdString();
+  EXPECT_EQ(state.keywords, KeywordList{u"stale"});
 }
 
 TEST_F(MainWindowTest, PaneAndUnknownIdsRunNothing) {

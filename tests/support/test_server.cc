@@ -70,9 +70,10 @@ TestServer::TestServer()
   }
   ::close(out[1]);
   FILE* ports = ::fdopen(out[0], "r");
-  const int found = std::fscanf(ports, "http=%d https=%d wrong=%d", &http_, &https_, &wrong_);
+  const int found =
+      std::fscanf(ports, "http=%d https=%d wrong=%d silent=%d", &http_, &https_, &wrong_, &silent_);
   std::fclose(ports);
-  if (found != 3) throw std::runtime_error("test_server.py did not start");
+  if (found != 4) throw std::runtime_error("test_server.py did not start");
 }
 
 TestServer::~TestServer() {
@@ -90,6 +91,10 @@ std::string TestServer::Https(const char* host) const {
 
 std::string TestServer::WrongHostHttps() const {
   return "https://localhost:" + std::to_string(wrong_);
+}
+
+std::string TestServer::SilentHttps() const {
+  return "https://localhost:" + std::to_string(silent_);
 }
 
 void TestServer::Put(const std::string& name, const std::string& bytes) {

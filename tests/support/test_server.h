@@ -21,9 +21,11 @@ class TestServer {
                                               // localhost and 127.0.0.1
   std::string WrongHostHttps() const;         // https://localhost:P, certificate
                                               // for another host name
+  std::string SilentHttps() const;            // https://localhost:P; takes the
+                                              // connection, never answers
   const std::string& ca_file() const { return ca_file_; }
 
-  // Makes `bytes` available as /files/NAME (and /truncated/NAME).
+  // Makes `bytes` available as /files/NAME (and /truncated/NAME, /slow/NAME).
   void Put(const std::string& name, const std::string& bytes);
 
   // The paths requested since the last ClearRequests(), in order.
@@ -38,7 +40,7 @@ class TestServer {
   TempTree dir_;
   std::string files_, log_, ca_file_;
   int pid_ = -1;
-  int http_ = 0, https_ = 0, wrong_ = 0;
+  int http_ = 0, https_ = 0, wrong_ = 0, silent_ = 0;
 };
 
 }  // namespace qvx::test

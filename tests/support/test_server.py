@@ -4,8 +4,10 @@
 Usage: test_server.py FILES_DIR LOG_FILE CERT_DIR
 
 Starts a plain HTTP server, an HTTPS server whose certificate names
-"localhost" and 127.0.0.1, and an HTTPS server whose certificate names another
-host, then prints "http=P1 https=P2 wrong=P3" and serves until killed.
+"localhost" and 127.0.0.1, an HTTPS server whose certificate names another
+host, and a silent server that takes TCP connections and never says a word
+(no TLS handshake, no HTTP answer), then prints
+"http=P1 https=P2 wrong=P3 silent=P4" and serves until killed.
 Every request's path is appended to LOG_FILE as one line.
 
 Paths:
@@ -16,8 +18,13 @@ Paths:
   /missing            404 with an HTML body
   /truncated/NAME     announces the whole of FILES_DIR/NAME, sends half, closes
   /stall              announces 1000 bytes, sends 1, then goes silent
+  /slow/NAME?chunk=C&pause=S&length=0
+                      FILES_DIR/NAME in pieces of C bytes (default 4096), S
+                      seconds apart (default 0.05); length=0 sends no
+                      Content-Length and ends by closing the connection
 """
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -55,6 +62,23 @@ class Handler(BaseHTTPRequestHandler):
         with open(os.path.join(files_dir, os.path.basename(name)), "rb") as f:
             return f.read()
 
+    def send_slowly(self, body, query):
+        chunk = int(query.get("chunk", ["4096"])[0])
+        pause = float(query.get("pause", ["0.05"])[0])
+        with_length = query.get("length", ["1"])[0] != "0"
+        self.send_response(200)
+        self.send_header("Content-Type", "application/zip")
+        if with_length:
+            self.send_header("Content-Length", str(len(body)))
+        else:
+            self.send_header("Connection", "close")
+        self.end_headers()
+        for start in range(0, len(body), chunk):
+            self.wfile.write(body[start:start + chunk])
+            self.wfile.flush()
+            time.sleep(pause)
+        self.close_connection = True
+
     def do_GET(self):
         with log_lock, open(log_file, "a") as log:
             log.write(self.path + "\n")
@@ -81,6 +105,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(body[: len(body) // 2])
                 self.wfile.flush()
                 self.close_connection = True
+            elif parts[0] == "slow":
+                self.send_slowly(self.read_file(parts[1]), parse_qs(url.query))
             elif parts[0] == "stall":
                 self.send_response(200)
                 self.send_header("Content-Length", "1000")
@@ -107,6 +133,18 @@ def serve(cert=None):
     return server.server_address[1]
 
 
-ports = (serve(), serve("server"), serve("wrong"))
-print("http=%d https=%d wrong=%d" % ports, flush=True)
+def serve_silently():
+    listener = socket.create_server(("127.0.0.1", 0))
+    held = []  # the connections stay open and unanswered until the end
+
+    def take():
+        while True:
+            held.append(listener.accept()[0])
+
+    threading.Thread(target=take, daemon=True).start()
+    return listener.getsockname()[1]
+
+
+ports = (serve(), serve("server"), serve("wrong"), serve_silently())
+print("http=%d https=%d wrong=%d silent=%d" % ports, flush=True)
 threading.Event().wait()
