@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/path_parts.h"
 #include "keywords/read_source_text.h"
 #include "keywords/scan_text.h"
-#include "base/path_parts.h"
 
 namespace qvx {
 
@@ -17,7 +17,7 @@ void RefreshKeywords(Settings& settings, KeywordList& keywords, OutputPane& pane
   // that precedes a keyword in it.
   const struct {
     const std::u16string& path;
-    std::u16string_view marker;
+    std::string_view marker;
   } sources[] = {
       {settings.MainSource, kVersionMarker},
       {settings.CommandsSource, kCommandMarker},
@@ -25,10 +25,10 @@ void RefreshKeywords(Settings& settings, KeywordList& keywords, OutputPane& pane
   };
   for (const auto& source : sources) {
     if (source.path.empty()) continue;
-    const std::optional<std::u16string> text = ReadSourceText(source.path);
-    if (!text) continue;
+    const std::optional<SourceBytes> bytes = ReadSourceBytes(source.path);
+    if (!bytes) continue;
     pane.AppendLine(u"Reading \"" + FilePart(source.path) + u"\"");
-    ScanText(*text, source.marker, pane, keywords);
+    ScanText(*bytes, source.marker, pane, keywords);
   }
 }
 

@@ -2,50 +2,84 @@
 
 #include <string>
 
+#include "base/text_codec.h"
+
 namespace qvx {
 
 namespace {
 
-// How many characters of the text, from the marker's first one on, may hold
-// the keyword's two quotes.
-constexpr size_t kWindowLength = 60;
+// How many bytes of the source, from the marker's first one on, may hold the
+// keyword's two quotes.
+constexpr std::size_t kWindowLength = 60;
 
-// Occurrences of `marker` in `text`, counted without overlap.
-size_t CountOccurrences(std::u16string_view text, std::u16string_view marker) {
-  size_t count = 0;
-  for (size_t at = text.find(marker); at != std::u16string_view::npos;
-       at = text.find(marker, at + marker.size())) {
-    ++count;
+constexpr std::size_t kNotFound = std::string_view::npos;
+
+// The first place at or behind `from` where `marker` begins. The search
+// jumps between the places of the marker's first byte with memchr, then
+// compares the rest: linear in the source's length for a short marker.
+std::size_t Find(std::string_view source, std::string_view marker, std::size_t from) {
+  return source.find(marker, from);
+}
+
+// Whether some proper ending of `marker` is also its beginning, so that two
+// occurrences can overlap.
+bool OverlapsItself(std::string_view marker) {
+  for (std::size_t k = 1; k < marker.size(); ++k) {
+    if (marker.substr(0, k) == marker.substr(marker.size() - k)) return true;
   }
-  return count;
+  return false;
+}
+
+// The keyword in the window that begins at `at`, if there is one.
+void TakeKeyword(std::string_view source, std::size_t at, std::vector<KeywordSpan>& spans) {
+  const std::string_view window = source.substr(at, kWindowLength);
+  const std::size_t open = window.find('"');
+  if (open == kNotFound) return;
+  const std::size_t close = window.find('"', open + 1);
+  if (close == kNotFound || close == open + 1) return;
+  spans.push_back({at + open + 1, close - open - 1});
 }
 
 }  // namespace
 
-void ScanText(std::u16string_view text, std::u16string_view marker, OutputPane& pane,
+std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view marker) {
+  std::vector<KeywordSpan> spans;
+  if (marker.empty()) return spans;
+  if (!OverlapsItself(marker)) {
+    // No occurrence can begin inside another, so the places visited are
+    // exactly the occurrences: one pass.
+    for (std::size_t at = Find(source, marker, 0); at != kNotFound;
+         at = Find(source, marker, at + marker.size())) {
+      TakeKeyword(source, at, spans);
+    }
+    return spans;
+  }
+  // The count is taken without overlap, but each search starts one byte
+  // behind the previous place, so overlapping places are visited too, up to
+  // the count.
+  std::size_t count = 0;
+  for (std::size_t at = Find(source, marker, 0); at != kNotFound;
+       at = Find(source, marker, at + marker.size())) {
+    ++count;
+  }
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = Find(source, marker, from);
+    from = at + 1;
+    TakeKeyword(source, at, spans);
+  }
+  return spans;
+}
+
+void ScanText(std::string_view source, std::string_view marker, OutputPane& pane,
               KeywordList& keywords) {
   std::u16string heading = u"Scanning for ";
-  heading += marker;
+  heading += DecodeWindows1252(marker);
   pane.AppendLine(heading);
-  if (marker.empty()) return;
-
-  // The count is taken without overlap, but each search below starts one
-  // character behind the previous occurrence, so the loop visits the first
-  // `count` places where the marker begins. For a marker that cannot overlap
-  // itself that is every occurrence once, in text order.
-  const size_t count = CountOccurrences(text, marker);
-  size_t from = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const size_t at = text.find(marker, from);
-    from = at + 1;
-    const std::u16string_view window = text.substr(at, kWindowLength);
-    const size_t open = window.find(u'"');
-    if (open == std::u16string_view::npos) continue;
-    const size_t close = window.find(u'"', open + 1);
-    if (close == std::u16string_view::npos || close == open + 1) continue;
-    const std::u16string_view keyword = window.substr(open + 1, close - open - 1);
+  for (const KeywordSpan& span : FindKeywords(source, marker)) {
+    std::u16string keyword = DecodeWindows1252(source.substr(span.begin, span.length));
     pane.AppendLine(keyword);
-    keywords.emplace_back(keyword);
+    keywords.push_back(std::move(keyword));
   }
 }
 

@@ -1,23 +1,42 @@
-// Picking the quoted keywords behind a marker out of a source's text.
+// Picking the quoted keywords behind a marker out of a source's bytes.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
-#include "keywords/keyword_list.h"
 #include "base/output_pane.h"
+#include "keywords/keyword_list.h"
 
 namespace qvx {
 
 // The markers that precede a keyword in the three sources.
-inline constexpr char16_t kVersionMarker[] = u"BasicVersion =";
-inline constexpr char16_t kCommandMarker[] = u"Param0 ==";
-inline constexpr char16_t kFunctionMarker[] = u"FunctionName ==";
+inline constexpr std::string_view kVersionMarker = "BasicVersion =";
+inline constexpr std::string_view kCommandMarker = "Param0 ==";
+inline constexpr std::string_view kFunctionMarker = "FunctionName ==";
 
-// Appends "Scanning for " + marker to the pane, then for every occurrence of
-// `marker` in `text` takes the first double-quoted, non-empty text within the
-// 60 characters that begin at the marker, appending it to the pane and to
-// `keywords`. Linear in the length of `text`.
-void ScanText(std::u16string_view text, std::u16string_view marker, OutputPane& pane,
+// Where one keyword lies in a source: byte offsets of the text between its
+// quotes.
+struct KeywordSpan {
+  std::size_t begin;
+  std::size_t length;
+};
+
+// Every keyword behind the ASCII `marker` in `source`, raw Windows-1252 bytes,
+// in text order: the occurrences are counted without overlap, and the first
+// that many places where the marker begins are visited (for a marker that
+// cannot overlap itself, every occurrence once). Each place yields the first
+// double-quoted, non-empty text whose quotes both lie within the 60 bytes that
+// begin at the marker. No escapes: a backslash is an ordinary byte. Since
+// Windows-1252 gives one character per byte and maps ASCII to itself, byte
+// offsets are character offsets of the decoded text. Linear in the source's
+// length; an empty marker finds nothing.
+std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view marker);
+
+// Appends "Scanning for " + marker to the pane, then every keyword that
+// FindKeywords finds, decoded from Windows-1252, to the pane (one line each)
+// and to `keywords`.
+void ScanText(std::string_view source, std::string_view marker, OutputPane& pane,
               KeywordList& keywords);
 
 }  // namespace qvx

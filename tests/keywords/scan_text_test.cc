@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codec.h"
 #include "base/text_pane.h"
 
 namespace qvx {
@@ -13,9 +14,9 @@ namespace {
 
 struct ScanCase {
   const char* name;
-  std::u16string text;
-  std::u16string marker;
-  KeywordList expected;
+  std::string text;
+  std::string_view marker;
+  std::vector<std::string> expected;  // ASCII
 };
 
 // Test listings name a case instead of dumping its bytes.
@@ -24,66 +25,48 @@ void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
 // A window of 60 holds the marker "Param0 ==" (9), a blank, the opening
 // quote (11th character), the keyword and the closing quote: a closing quote
 // on the 60th character leaves 48 characters for the keyword.
-const std::u16string k48(48, u'k');
-const std::u16string k49(49, u'k');
+const std::string k48(48, 'k');
+const std::string k49(49, 'k');
 
 const ScanCase kCases[] = {
-    {"EmptyText", u"", kCommandMarker, {}},
-    {"MarkerAtTheVeryEnd", u"x = 1; Param0 ==", kCommandMarker, {}},
-    {"OneQuoteOnly", u"Param0 == \"PRINT", kCommandMarker, {}},
-    {"NoQuoteInTheWindow",
-     u"Param0 == " + std::u16string(60, u' ') + u"\"LATE\"",
-     kCommandMarker,
-     {}},
+    {"EmptyText", "", kCommandMarker, {}},
+    {"MarkerAtTheVeryEnd", "x = 1; Param0 ==", kCommandMarker, {}},
+    {"OneQuoteOnly", "Param0 == \"PRINT", kCommandMarker, {}},
+    {"NoQuoteInTheWindow", "Param0 == " + std::string(60, ' ') + "\"LATE\"", kCommandMarker, {}},
     {"AdjacentQuotesYieldNothingButTheScanGoesOn",
-     u"Param0 == \"\") {}\r\nParam0 == \"B\"",
+     "Param0 == \"\") {}\r\nParam0 == \"B\"",
      kCommandMarker,
-     {u"B"}},
-    {"ClosingQuoteOn60thCharacterIsTaken",
-     u"Param0 == \"" + k48 + u"\") {}",
-     kCommandMarker,
-     {k48}},
-    {"ClosingQuoteOn61stCharacterIsNotTaken",
-     u"Param0 == \"" + k49 + u"\") {}",
-     kCommandMarker,
-     {}},
-    {"ClosingQuoteIsTheTextsLastCharacter", u"Param0 == \"ab\"", kCommandMarker, {u"ab"}},
-    {"OnlyTheFirstQuotedTextCounts", u"Param0 == \"A\" || x == \"B\"", kCommandMarker, {u"A"}},
-    {"QuoteBeforeTheMarkerIsNotInTheWindow", u"s = \"x\"; Param0 == \"y\"", kCommandMarker, {u"y"}},
+     {"B"}},
+    {"ClosingQuoteOn60thCharacterIsTaken", "Param0 == \"" + k48 + "\") {}", kCommandMarker, {k48}},
+    {"ClosingQuoteOn61stCharacterIsNotTaken", "Param0 == \"" + k49 + "\") {}", kCommandMarker, {}},
+    {"ClosingQuoteIsTheTextsLastCharacter", "Param0 == \"ab\"", kCommandMarker, {"ab"}},
+    {"OnlyTheFirstQuotedTextCounts", "Param0 == \"A\" || x == \"B\"", kCommandMarker, {"A"}},
+    {"QuoteBeforeTheMarkerIsNotInTheWindow", "s = \"x\"; Param0 == \"y\"", kCommandMarker, {"y"}},
     {"OtherCaseOrSpacingIsNotTheMarker",
-     u"param0 == \"a\" PARAM0 == \"b\" Param0== \"c\" Param0  == \"d\" Param0 = = \"e\"",
+     "param0 == \"a\" PARAM0 == \"b\" Param0== \"c\" Param0  == \"d\" Param0 = = \"e\"",
      kCommandMarker,
      {}},
     {"MarkerInACommentOrAStringIsScanned",
-     u"// Param0 == \"Cmt\"\r\ns = \"Param0 == \\\"Str\\\"\";",
+     "// Param0 == \"Cmt\"\r\ns = \"Param0 == \\\"Str\\\"\";",
      kCommandMarker,
-     {u"Cmt", u"Str\\"}},
-    {"BackslashDoesNotEscapeAQuote", u"Param0 == \"a\\\"b\"", kCommandMarker, {u"a\\"}},
-    {"QuotePairSpanningALineBreak", u"Param0 == \"ab\r\ncd\"", kCommandMarker, {u"ab\r\ncd"}},
-    {"KeywordKeepsBlanks", u"FunctionName == \" a b \"", kFunctionMarker, {u" a b "}},
+     {"Cmt", "Str\\"}},
+    {"BackslashDoesNotEscapeAQuote", "Param0 == \"a\\\"b\"", kCommandMarker, {"a\\"}},
+    {"QuotePairSpanningALineBreak", "Param0 == \"ab\r\ncd\"", kCommandMarker, {"ab\r\ncd"}},
+    {"KeywordKeepsBlanks", "FunctionName == \" a b \"", kFunctionMarker, {" a b "}},
     {"SeveralOccurrencesInTextOrderDuplicatesKept",
-     u"if (Param0 == \"PRINT\") {}\r\nif (Param0 == \"GOTO\") {}\r\nif (Param0 == \"PRINT\") {}",
+     "if (Param0 == \"PRINT\") {}\r\nif (Param0 == \"GOTO\") {}\r\nif (Param0 == \"PRINT\") {}",
      kCommandMarker,
-     {u"PRINT", u"GOTO", u"PRINT"}},
+     {"PRINT", "GOTO", "PRINT"}},
     // The second marker lies inside the first one's window: both find the
     // same quotes.
-    {"OccurrenceInsideAnotherOnesWindow",
-     u"Param0 == Param0 == \"X\"",
-     kCommandMarker,
-     {u"X", u"X"}},
-    {"VersionEntry",
-     u"String BasicVersion = \"QVX Basic 1.0\";",
-     kVersionMarker,
-     {u"QVX Basic 1.0"}},
+    {"OccurrenceInsideAnotherOnesWindow", "Param0 == Param0 == \"X\"", kCommandMarker, {"X", "X"}},
+    {"VersionEntry", "String BasicVersion = \"QVX Basic 1.0\";", kVersionMarker, {"QVX Basic 1.0"}},
     // A marker that overlaps itself: "aaaa" holds two occurrences without
     // overlap (at 1 and 3), so the places visited are 1 and 2, not 3.
-    {"SelfOverlappingMarkerVisitsTheFirstCountPlaces", u"aaaa\"k\"", u"aa", {u"k", u"k"}},
+    {"SelfOverlappingMarkerVisitsTheFirstCountPlaces", "aaaa\"k\"", "aa", {"k", "k"}},
     // Only a window that begins at 3 would reach the closing quote on the 62nd
     // character, and 3 is not visited.
-    {"SelfOverlappingMarkerSkipsTheThirdPlace",
-     u"aaaa\"" + std::u16string(56, u'k') + u"\"",
-     u"aa",
-     {}},
+    {"SelfOverlappingMarkerSkipsTheThirdPlace", "aaaa\"" + std::string(56, 'k') + "\"", "aa", {}},
 };
 
 class ScanTextTest : public ::testing::TestWithParam<ScanCase> {};
@@ -95,10 +78,12 @@ TEST_P(ScanTextTest, ListsTheKeywordsInPaneAndList) {
   ScanText(c.text, c.marker, pane, keywords);
 
   KeywordList expected_list = {u"earlier"};
-  expected_list.insert(expected_list.end(), c.expected.begin(), c.expected.end());
+  std::u16string expected_pane = u"Scanning for " + FromLatin1(c.marker);
+  for (const std::string& keyword : c.expected) {
+    expected_list.push_back(FromLatin1(keyword));
+    expected_pane += u"\r\n" + FromLatin1(keyword);
+  }
   EXPECT_EQ(keywords, expected_list);
-  std::u16string expected_pane = u"Scanning for " + c.marker;
-  for (const std::u16string& keyword : c.expected) expected_pane += u"\r\n" + keyword;
   EXPECT_EQ(pane.Text(), expected_pane);
 }
 
@@ -109,8 +94,22 @@ TEST(ScanTextTest, AppendsBehindWhatThePaneHolds) {
   TextPane pane;
   pane.AppendLine(u"Reading \"Commands.ino\"");
   KeywordList keywords;
-  ScanText(u"Param0 == \"LIST\"", kCommandMarker, pane, keywords);
+  ScanText("Param0 == \"LIST\"", kCommandMarker, pane, keywords);
   EXPECT_EQ(pane.Text(), u"Reading \"Commands.ino\"\r\nScanning for Param0 ==\r\nLIST");
+}
+
+// Every byte is one character: a keyword of 48 bytes outside ASCII still
+// closes on the 60th character, and it reaches the pane and the list decoded
+// as Windows-1252.
+TEST(ScanTextTest, KeywordsOutsideAsciiAreDecodedAndCountedByByte) {
+  const std::string high = "\x80\x93\xE9\x81" + std::string(44, '\xFF');
+  const std::u16string decoded = u"\u20AC\u201C\u00E9\u0081" + std::u16string(44, u'\u00FF');
+  TextPane pane;
+  KeywordList keywords;
+  ScanText("Param0 == \"" + high + "\" Param0 == \"" + high + "x\"", kCommandMarker, pane,
+           keywords);
+  EXPECT_EQ(keywords, KeywordList{decoded});
+  EXPECT_EQ(pane.Text(), u"Scanning for Param0 ==\r\n" + decoded);
 }
 
 }  // namespace
