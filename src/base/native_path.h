@@ -9,7 +9,8 @@
 namespace qvx {
 
 // The file-system name of a stored path: UTF-8, every "\" turned into "/".
-// An empty path gives an empty name (which no file-system call accepts).
+// An empty path, and one that holds a NUL (which would cut the name short),
+// give an empty name, which no file-system call accepts.
 std::string NativePath(std::u16string_view path);
 
 }  // namespace qvx

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -53,16 +54,32 @@ std::u16string EntryName(archive_entry* entry) {
   return {};
 }
 
+// A file the extraction must leave alone, by device and inode.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool known = false;
+  bool Is(const struct stat& info) const {
+    return known && info.st_dev == device && info.st_ino == inode;
+  }
+};
+
+FileIdentity IdentityOf(const std::string& name) {
+  struct stat info {};
+  if (name.empty() || ::stat(name.c_str(), &info) != 0) return {};
+  return {info.st_dev, info.st_ino, true};
+}
+
 // Copies the data of `entry`, the entry `reader` delivered last, into a new
 // or replaced regular file at `target`; an existing link there is not
 // followed. Returns the bytes written, or -1 when no file was left: the entry
 // is marked as a directory, the file can't be created (its folder is missing,
 // a folder, a link or another non-regular file stands there), the target is
-// the archive being read (`archive_file`: replacing it would cut the reader's
-// own input), or the data can't be read or written (the partial file is
-// deleted).
+// one of the `kept` files (the archive being read, whose replacing would cut
+// the reader's own input, and the settings file in use), or the data can't
+// be read or written (the partial file is deleted).
 int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view target,
-                   const struct stat& archive_file) {
+                   std::initializer_list<FileIdentity> kept) {
   if (archive_entry_filetype(entry) == AE_IFDIR) return -1;
 
   // Never through a link at the target: it could point outside the base
@@ -72,7 +89,9 @@ int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view ta
   struct stat info {};
   UniqueFd file = OpenRegularFile(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644, &info);
   if (!file.valid()) return -1;  // anything else standing there is not ours to delete
-  if (info.st_dev == archive_file.st_dev && info.st_ino == archive_file.st_ino) return -1;
+  for (const FileIdentity& keep : kept) {
+    if (keep.Is(info)) return -1;
+  }
 
   int64_t total = ::ftruncate(file.get(), 0) == 0 ? 0 : -1;
   if (total == 0) {
@@ -101,7 +120,7 @@ int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view ta
 // a file for any other name; names that would leave the base folder are
 // passed over.
 void ExtractEntry(archive* reader, archive_entry* entry, std::u16string_view base_folder,
-                  const struct stat& archive_file) {
+                  std::initializer_list<FileIdentity> kept) {
   const std::u16string name = EntryName(entry);
   // A nameless entry would stand for the base folder itself.
   if (name.empty() || EscapesBaseFolder(name)) return;
@@ -110,7 +129,7 @@ void ExtractEntry(archive* reader, archive_entry* entry, std::u16string_view bas
   if (FilePart(target).empty()) {
     CreateDirectoryLevel(PathPart(target));
   } else {
-    WriteEntry(reader, entry, target, archive_file);
+    WriteEntry(reader, entry, target, kept);
   }
 }
 
@@ -130,12 +149,18 @@ void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
   const std::string archive_name = NativePath(archive_path);
   if (archive_name.empty()) return;
 
-  struct stat archive_file {};
-  if (::stat(archive_name.c_str(), &archive_file) != 0) return;
+  const FileIdentity archive_file = IdentityOf(archive_name);
+  if (!archive_file.known) return;
+  const FileIdentity settings_file = IdentityOf(options.settings_file);
 
   Reader reader(archive_read_new());
   if (!reader) return;
   if (archive_read_support_format_zip(reader.get()) != ARCHIVE_OK) return;
+  // Names without the UTF-8 flag are code page 437, as the ZIP format
+  // defines; read as the locale's UTF-8 they would all turn into U+FFFD and
+  // distinct names would fall together. Without the converter they stay as
+  // they are.
+  archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP437");
   if (archive_read_open_filename(reader.get(), archive_name.c_str(), kArchiveBlockSize) !=
       ARCHIVE_OK) {
     return;
@@ -143,8 +168,14 @@ void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
 
   archive_entry* entry = nullptr;
   std::uint64_t entries_done = 0;
-  while (archive_read_next_header(reader.get(), &entry) == ARCHIVE_OK) {
-    ExtractEntry(reader.get(), entry, base_folder, archive_file);
+  for (;;) {
+    const int status = archive_read_next_header(reader.get(), &entry);
+    // A warning here means the entry's name could not be converted: the
+    // name can't be trusted, so the entry is passed over and the extraction
+    // goes on with the next one.
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) break;
+    if (status == ARCHIVE_OK)
+      ExtractEntry(reader.get(), entry, base_folder, {archive_file, settings_file});
     ++entries_done;
     if (options.on_entry && !options.on_entry(entries_done)) break;
   }

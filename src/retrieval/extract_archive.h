@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace qvx {
@@ -14,6 +15,10 @@ struct ExtractOptions {
   // Called after each entry with the number of entries handled so far
   // (written, made or passed over); false stops the extraction there.
   std::function<bool(std::uint64_t entries_done)> on_entry;
+  // The file-system name of the settings file in use (empty: none). An entry
+  // whose target is that file, by device and inode whatever the path's
+  // spelling, is passed over, as one whose target is the archive itself.
+  std::string settings_file;
 };
 
 // Unpacks every entry of the ZIP archive at `archive_path` to `base_folder` +
@@ -21,9 +26,12 @@ struct ExtractOptions {
 // separator makes one folder level; any other entry becomes a regular file.
 // Folders are made only by their own entries, never as parents of a file.
 // Absolute names and names with a ".." part are passed over, and so is an
-// entry whose target is the archive file itself. The first header the reader
-// can't deliver cleanly ends the extraction. A missing or non-ZIP file does
-// nothing. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
+// entry whose target is the archive file itself or the settings file in
+// use. Names flagged as UTF-8 are read as UTF-8, all others as code page 437,
+// as the ZIP format defines; an entry whose name can't be converted is passed
+// over and the next one follows. Any other header the reader can't deliver
+// cleanly ends the extraction. A missing or non-ZIP file does nothing.
+// Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
 void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
                     const ExtractOptions& options = {});
 

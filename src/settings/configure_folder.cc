@@ -30,6 +30,14 @@ void ConfigureFolder(Settings& settings, FolderChooser& chooser) {
   std::u16string answer =
       chooser.ChooseFolder(kFolderPrompt, ChooserInitialFolder(settings.BaseFolder));
   if (answer.empty()) return;
+  if (answer.find_first_of(u"\r\n") != std::u16string::npos) {
+    chooser.ShowRefusal(kFolderLineBreakRefused);
+    return;
+  }
+  if (answer.find(u'\0') != std::u16string::npos) {
+    chooser.ShowRefusal(kFolderNulRefused);
+    return;
+  }
   settings.BaseFolder = std::move(answer);
   RecomposePaths(settings);
 }

@@ -17,9 +17,20 @@ class FolderChooser {
   // cut by ChooserInitialFolder). Returns the chosen folder's absolute path
   // ending with a separator (ChooserAnswer), or empty text when cancelled.
   virtual std::u16string ChooseFolder(std::u16string_view prompt, std::u16string_view initial) = 0;
+  // Tells the user, modally over the main window, why the chosen folder was
+  // not taken.
+  virtual void ShowRefusal(std::u16string_view reason) = 0;
 };
 
 inline constexpr char16_t kFolderPrompt[] = u"QVX4179Basic folder?";
+// Why a chosen folder is refused: its path would break the settings file's
+// line, or be cut short where a file is opened.
+inline constexpr char16_t kFolderLineBreakRefused[] =
+    u"The chosen folder's path holds a line break, which the settings file can't keep. "
+    u"The base folder stays as it was.";
+inline constexpr char16_t kFolderNulRefused[] =
+    u"The chosen folder's path holds a NUL character, which no file name can hold. "
+    u"The base folder stays as it was.";
 
 // The folder the chooser opens at: the first 259 characters of `base_folder`,
 // a trailing separator dropped unless that leaves a root ("/", "\", "C:\").
@@ -30,7 +41,9 @@ std::u16string ChooserInitialFolder(std::u16string_view base_folder);
 std::u16string ChooserAnswer(std::u16string_view chosen_path);
 
 // Asks for the base folder. A non-empty answer becomes BaseFolder and the
-// source paths are rebuilt below it; a cancelled chooser changes nothing.
+// source paths are rebuilt below it; a cancelled chooser changes nothing. An
+// answer that holds a line break (CR or LF) or a NUL is refused: the chooser
+// shows why, and nothing changes.
 void ConfigureFolder(Settings& settings, FolderChooser& chooser);
 
 }  // namespace qvx

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "base/native_path.h"
+#include "shell/message_box.h"
 #include "shell/qt_text.h"
+#include "shell/shell_strings.h"
 
 namespace qvx {
 
@@ -58,6 +60,10 @@ std::u16string FolderChooserDialog::ChooseFolder(std::u16string_view prompt,
   const QStringList chosen = files->selectedFiles();
   if (chosen.isEmpty() || chosen.front().isEmpty()) return {};
   return ChooserAnswer(ToU16(QFileInfo(chosen.front()).absoluteFilePath()));
+}
+
+void FolderChooserDialog::ShowRefusal(std::u16string_view reason) {
+  ShowMessage(parent_, kWindowTitle, reason);
 }
 
 }  // namespace qvx

@@ -22,6 +22,9 @@ class FolderChooserDialog : public FolderChooser {
   // absolute path ending with "/", or empty text when cancelled.
   std::u16string ChooseFolder(std::u16string_view prompt, std::u16string_view initial) override;
 
+  // A message box over the parent, under the window's title.
+  void ShowRefusal(std::u16string_view reason) override;
+
  private:
   QWidget* parent_;
 };

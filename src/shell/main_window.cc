@@ -3,9 +3,11 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -60,6 +62,18 @@ QFont PaneFont(const QWidget& widget) {
   font.setStrikeOut(false);
   return font;
 }
+
+// The stored client size, limited to the available area of the screen the
+// stored position lies on (the primary screen when it lies on none): a huge
+// stored size would otherwise take gigabytes for the window's buffer, and be
+// stored again at the end. The position is left as stored.
+QSize ClientSizeAtStart(const Settings& s) {
+  QSize size(s.MainW, s.MainH);
+  QScreen* screen = QGuiApplication::screenAt(QPoint(s.MainX, s.MainY));
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size());
+  return size;
+}
 }  // namespace
 
 std::u16string HelpText() {
@@ -89,12 +103,13 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   // area instead (and stores that size at the end).
   setMinimumSize(1, 1);
   const Settings& s = state_.settings;
-  move(s.MainX, s.MainY);    // outer frame position
-  resize(s.MainW, s.MainH);  // client size
+  const QSize client = ClientSizeAtStart(s);
+  move(s.MainX, s.MainY);  // outer frame position
+  resize(client);          // client size
 
   pane_ = new PaneWidget(this);
-  pane_->setGeometry(kPaneLeftAtStart, kPaneTop, std::max(0, s.MainW - kPaneWidthLess),
-                     std::max(0, s.MainH - kPaneHeightLess));
+  pane_->setGeometry(kPaneLeftAtStart, kPaneTop, std::max(0, client.width() - kPaneWidthLess),
+                     std::max(0, client.height() - kPaneHeightLess));
 
   buttons_ = new QButtonGroup(this);
   for (const ButtonSpec& spec : kButtons) {
@@ -128,8 +143,12 @@ void MainWindow::RunCommand(int id) {
   } else if (id == kExportId) {
     ExportKeywords(state_.keywords, *pane_, clipboard_);
   } else if (id == kDownloadId) {
+    // The base folder may be the working directory, where the settings file
+    // in use lies: the extraction never replaces it.
+    ExtractOptions extract;
+    extract.settings_file = kSettingsFileName;
     // A failed download stays on screen and the keyword list as it was.
-    if (DownloadArchive(state_.settings, *pane_, state_.archive_path)) {
+    if (DownloadArchive(state_.settings, *pane_, state_.archive_path, {}, extract)) {
       RefreshKeywords(state_.settings, state_.keywords, *pane_);
     }
   } else if (id == kHelpId) {

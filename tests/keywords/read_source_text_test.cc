@@ -89,6 +89,9 @@ TEST(ReadSourceTextTest, AMissingFileOrAFolderCannotBeOpened) {
   EXPECT_EQ(ReadFile(dir.path() / "missing.ino"), std::nullopt);
   EXPECT_EQ(ReadFile(dir.path() / "folder.ino"), std::nullopt);
   EXPECT_EQ(ReadSourceText(u""), std::nullopt);
+  // A NUL would cut the name short: "a" + NUL + "b" must not open "a".
+  dir.Write("a", "not this one");
+  EXPECT_EQ(ReadSourceText(dir.Folder() + u"a" + std::u16string(1, u'\0') + u"b"), std::nullopt);
   // Nothing is created by the attempt.
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing.ino"));
 }

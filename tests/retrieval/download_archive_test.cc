@@ -162,5 +162,18 @@ TEST_F(DownloadArchiveTest, ABaseFolderWithoutSeparatorIsJoinedToTheFileName) {
   EXPECT_TRUE(Exists(base_ + "Basic-master/QVX4179Basic/Commands.ino"));
 }
 
+// A NUL in a stored folder would cut the name where the file is opened: the
+// archive would replace whatever file bears the name before the NUL.
+TEST_F(DownloadArchiveTest, AFolderHoldingANulOpensNothing) {
+  test::WriteFileBytes(base_ + "/victim", "unrelated");
+  settings_.BaseFolder = FromUtf8(base_) + u"/victim" + std::u16string(1, u'\0') + u"/";
+  settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");
+  Download();
+  EXPECT_EQ(pane_.Text(), std::u16string(kStarted) + u"\r\nFile download failed!");
+  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(ListTree(base_), (std::set<std::string>{"victim"}));
+  EXPECT_EQ(ReadFileBytes(base_ + "/victim"), "unrelated");
+}
+
 }  // namespace
 }  // namespace qvx

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <tuple>
 
 #include "base/text_codec.h"
 #include "base/utf8_locale.h"
@@ -156,11 +157,11 @@ TEST_F(ExtractArchiveTest, UnderACLocaleTheSwitchToUtf8KeepsEntriesBehindANonAsc
   LocaleGuard guard;
   test::WriteZip(archive_, {File("before.txt", "b"), File("\xC3\xA4.txt", "a umlaut"),
                             File("after.txt", "a")});
-  // Left in the C locale, the reader refuses the non-ASCII name and the
-  // extraction ends there.
+  // Left in the C locale, the reader can't convert the non-ASCII name: that
+  // entry is passed over.
   ASSERT_NE(std::setlocale(LC_CTYPE, "C"), nullptr);
   ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
-  EXPECT_EQ(BaseTree(), (Tree{"before.txt"}));
+  EXPECT_EQ(BaseTree(), (Tree{"before.txt", "after.txt"}));
 
   // A program started under LC_ALL=C switches itself to UTF-8.
   setenv("LC_ALL", "C", 1);
@@ -285,6 +286,60 @@ TEST_F(ExtractArchiveTest, AnEntryNamedLikeTheArchiveDoesNotReplaceIt) {
   ExtractArchive(FromUtf8(archive), FromUtf8(base_) + u"/");
   EXPECT_TRUE(ReadFileBytes(archive) == bytes);
   EXPECT_EQ(BaseTree(), (Tree{"QVXmaster.zip", "after.txt"}));
+}
+
+// Puts `raw` (bytes of the same length) in place of the entry name
+// `placeholder` in both the local header and the central directory, with the
+// UTF-8 flag (bit 11 of the general purpose flags) set or cleared.
+void RenameEntry(const std::string& archive, const std::string& placeholder, const std::string& raw,
+                 bool utf8_flag) {
+  ASSERT_EQ(placeholder.size(), raw.size());
+  std::string bytes = ReadFileBytes(archive);
+  int renamed = 0;
+  for (const auto& [signature, flags, name] : {std::tuple{std::string("PK\x03\x04"), 6, 30},
+                                               std::tuple{std::string("PK\x01\x02"), 8, 46}}) {
+    for (size_t at = bytes.find(signature); at != std::string::npos;
+         at = bytes.find(signature, at + 4)) {
+      if (bytes.compare(at + name, placeholder.size(), placeholder) != 0) continue;
+      bytes.replace(at + name, raw.size(), raw);
+      auto& high = reinterpret_cast<unsigned char&>(bytes[at + flags + 1]);
+      high = utf8_flag ? (high | 0x08) : (high & ~0x08);
+      ++renamed;
+    }
+  }
+  ASSERT_EQ(renamed, 2) << placeholder;
+  test::WriteFileBytes(archive, bytes);
+}
+
+// Names without the UTF-8 flag are code page 437, as the ZIP format defines:
+// distinct bytes stay distinct names. A name flagged as UTF-8 that isn't
+// valid UTF-8 can't be converted: that entry is passed over, the rest follow.
+TEST_F(ExtractArchiveTest, EntryNamesDecodeByTheirFlagAndAnUnconvertibleOneIsPassedOver) {
+  test::WriteZip(archive_, {File("cafA.txt", "e acute in 1252"), File("cafB.txt", "e acute in 437"),
+                            File("badC.txt", "bad"), File("after.txt", "a")});
+  RenameEntry(archive_, "cafA.txt", "caf\xE9.txt", false);
+  RenameEntry(archive_, "cafB.txt", "caf\x82.txt", false);
+  RenameEntry(archive_, "badC.txt", "bad\xFF.txt", true);
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  // 0xE9 is capital theta in code page 437, 0x82 is e acute.
+  EXPECT_EQ(BaseTree(), (Tree{"caf\xCE\x98.txt", "caf\xC3\xA9.txt", "after.txt"}));
+  EXPECT_EQ(ReadFileBytes(base_ + "/caf\xCE\x98.txt"), "e acute in 1252");
+  EXPECT_EQ(ReadFileBytes(base_ + "/caf\xC3\xA9.txt"), "e acute in 437");
+}
+
+// The settings file in use may lie at the top of the base folder (the base
+// folder can be the working directory): an entry of that name never
+// replaces it, however the base folder's path is spelt.
+TEST_F(ExtractArchiveTest, AnEntryNamedLikeTheSettingsFileInUseDoesNotReplaceIt) {
+  const std::string settings = base_ + "/QVXbasic.ini";
+  test::WriteFileBytes(settings, "Folder = /mine/\r\n[Mine]\r\nkept = 1\r\n");
+  ExtractOptions options;
+  options.settings_file = settings;
+  test::WriteZip(archive_,
+                 {File("QVXbasic.ini", "Folder = /elsewhere/\r\n"), File("after.txt", "a")});
+  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/./", options);
+  EXPECT_EQ(ReadFileBytes(settings), "Folder = /mine/\r\n[Mine]\r\nkept = 1\r\n");
+  EXPECT_EQ(BaseTree(), (Tree{"QVXbasic.ini", "after.txt"}));
 }
 
 TEST_F(ExtractArchiveTest, AnEmptyBaseFolderMeansTheWorkingDirectory) {

@@ -49,6 +49,32 @@ TEST(ConfigureFolder, CancelChangesNothing) {
   }
 }
 
+// A line break would split the settings file's line (and make a false group
+// header of what follows); a NUL would cut the path where a file is opened.
+TEST(ConfigureFolder, AFolderWithALineBreakOrANulIsRefusedAndTheOldOneStays) {
+  const std::pair<std::u16string, std::u16string_view> answers[] = {
+      {u"/home/u/a\n[x]/", kFolderLineBreakRefused},
+      {u"/home/u/a\rb/", kFolderLineBreakRefused},
+      {u"/home/u/a" + std::u16string(1, u'\0') + u"b/", kFolderNulRefused},
+  };
+  for (const auto& [answer, reason] : answers) {
+    Settings settings = StoredSettings();
+    const Settings before = settings;
+    FakeChooser chooser(answer);
+    ConfigureFolder(settings, chooser);
+    EXPECT_EQ(chooser.refusals, std::vector<std::u16string>{std::u16string(reason)});
+    EXPECT_EQ(settings.BaseFolder, before.BaseFolder);
+    EXPECT_EQ(settings.MainSource, before.MainSource);
+    EXPECT_EQ(settings.CommandsSource, before.CommandsSource);
+  }
+  // An ordinary answer is taken without a word.
+  Settings settings = StoredSettings();
+  FakeChooser chooser(u"/home/u/a b/");
+  ConfigureFolder(settings, chooser);
+  EXPECT_TRUE(chooser.refusals.empty());
+  EXPECT_EQ(settings.BaseFolder, u"/home/u/a b/");
+}
+
 TEST(ConfigureFolder, RootAnswerKeepsItsOneSeparator) {
   Settings settings = StoredSettings();
   FakeChooser chooser(u"/");

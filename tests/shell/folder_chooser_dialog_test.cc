@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -68,6 +70,22 @@ TEST_F(FolderChooserDialogTest, ShowsThePromptAndSelectsTheInitialFolder) {
       chooser.ChooseFolder(u"QVX4179Basic folder?", ToU16(Root() + "/base"));
   EXPECT_TRUE(shown);
   EXPECT_EQ(answer, ToU16(Root() + "/base/"));
+}
+
+// A refused folder is explained in a message box over the window.
+TEST_F(FolderChooserDialogTest, ARefusalShowsAMessageBoxOverTheOwner) {
+  bool shown = false;
+  QTimer::singleShot(10, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = true;
+    EXPECT_EQ(box->parentWidget(), &owner);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("QVX4179Basic Keyword / Function list"));
+    EXPECT_EQ(box->text(), ToQString(kFolderLineBreakRefused));
+    box->button(QMessageBox::Ok)->click();
+  });
+  chooser.ShowRefusal(kFolderLineBreakRefused);
+  EXPECT_TRUE(shown);
 }
 
 // A stored path with backslashes names the same folder.

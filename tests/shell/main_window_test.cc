@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -96,6 +97,22 @@ TEST_F(MainWindowTest, OpensAtStoredGeometryWithItsFrameAndTitle) {
   EXPECT_TRUE(w.autoFillBackground());
   EXPECT_EQ(w.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
   EXPECT_EQ(w.Pane().Text(), u"Welcome!");
+}
+
+// A stored size beyond the screen opens a window no larger than the
+// screen's available area, and that is the size stored at the end; the
+// stored position stays as it was.
+TEST_F(MainWindowTest, AStoredSizeBeyondTheScreenIsLimitedToIt) {
+  state.settings.MainW = 2147483647;
+  state.settings.MainH = 2147483647;
+  MainWindow& w = Open();
+  const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+  ASSERT_LT(room.width(), 100000);
+  EXPECT_EQ(w.size(), room);
+  EXPECT_EQ(w.pos(), QPoint(120, 90));
+  const WindowGeometry g = w.Geometry();
+  EXPECT_EQ((std::array{g.width, g.height}), (std::array{room.width(), room.height()}));
+  EXPECT_EQ(PaneRect().size(), room - QSize(15, 35));
 }
 
 TEST_F(MainWindowTest, ControlsTable) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "settings/configure_folder.h"
 
@@ -23,10 +24,13 @@ class FakeChooser : public FolderChooser {
     return answer;
   }
 
+  void ShowRefusal(std::u16string_view reason) override { refusals.emplace_back(reason); }
+
   std::u16string answer;          // given to every call; empty is a cancel
   std::function<void()> on_call;  // runs inside each call, before it answers
   int calls = 0;
   std::u16string prompt_seen, initial_seen;
+  std::vector<std::u16string> refusals;  // every reason shown, in order
 };
 
 }  // namespace qvx::test
