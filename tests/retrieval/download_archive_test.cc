@@ -168,8 +168,10 @@ TEST_F(DownloadArchiveTest, AFolderHoldingANulOpensNothing) {
   test::WriteFileBytes(base_ + "/victim", "unrelated");
   settings_.BaseFolder = FromUtf8(base_) + u"/victim" + std::u16string(1, u'\0') + u"/";
   settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");
-  Download();
-  EXPECT_EQ(pane_.Text(), std::u16string(kStarted) + u"\r\nFile download failed!");
+  EXPECT_FALSE(Download());
+  const std::vector<std::u16string> lines = LinesAfterStart();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], u"File download failed!");
   EXPECT_TRUE(server_.Requests().empty());
   EXPECT_EQ(ListTree(base_), (std::set<std::string>{"victim"}));
   EXPECT_EQ(ReadFileBytes(base_ + "/victim"), "unrelated");
