@@ -26,11 +26,11 @@ import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xsession import Failure, XSession, check, missing_tools, wait_for  # noqa: E402
+from xsession import (  # noqa: E402
+    DEFAULT_URL, Failure, XSession, check, missing_tools, settings_bytes, wait_for)
 
 TITLE = "QVX4179Basic Keyword / Function list"
 HELP_TITLE = "QVXBasic help"
-DEFAULT_URL = "https://github.com/qvx4179/Basic/archive/master.zip"
 CRLF = "\r\n"
 
 # Client positions of the buttons: (x, y, width, height).
@@ -91,18 +91,6 @@ EXPORT_LINES = [
     "RETURN RND RUN SAVE SIN SQR THEN _TRACE ",
 ]
 EXPORT_TEXT = "".join(line + CRLF for line in EXPORT_LINES)
-
-
-def settings_bytes(base_folder, url, x=200, y=200, w=680, h=330):
-    """The settings file that a run leaves, entry by entry."""
-    entries = [
-        ("MainX", str(x)), ("MainY", str(y)), ("MainW", str(w)), ("MainH", str(h)),
-        ("Folder", base_folder), ("Sub folder", "Basic-master\\QVX4179Basic\\"),
-        ("Main", "QVX4179Basic.ino"), ("Functions", "Functions_and_var_management.ino"),
-        ("Commands", "Commands.ino"), ("HTTP file", url),
-    ]
-    text = CRLF + "".join(f"{k} = {v}{CRLF}" for k, v in entries)
-    return b"\xef\xbb\xbf" + text.encode("utf-8")
 
 
 # --- Plumbing ---------------------------------------------------------------
@@ -238,21 +226,6 @@ class App:
         self.log.close()
 
 
-def client_geometry(display, wid):
-    """Outer top-left corner (frame included) and client size of a window."""
-    info = display.run(["xwininfo", "-id", wid]).stdout.decode()
-    fields = {}
-    for line in info.splitlines():
-        key, _, value = line.strip().partition(":")
-        fields[key] = value.strip()
-    x, y = int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])
-    w, h = int(fields["Width"]), int(fields["Height"])
-    extents = display.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"]).stdout.decode()
-    check("=" in extents, f"no frame extents on the main window: {extents!r}")
-    left, _, top, _ = (int(v) for v in extents.split("=")[1].split(","))
-    return (x - left, y - top), (w, h)
-
-
 def transient_for(display, wid):
     """The window that owns a dialog, as the window manager sees it."""
     out = display.run(["xprop", "-id", wid, "WM_TRANSIENT_FOR"]).stdout.decode()
@@ -345,8 +318,7 @@ def first_start(display, binary, work, base):
         wait_for(lambda: pane_has_text(display, main), '"Welcome!" to be drawn')
         check_equal(read_pane(display, main), "Welcome!", "pane after the folder chooser")
 
-        position, size = client_geometry(display, main)
-        check_equal((position, size), ((200, 200), (680, 330)),
+        check_equal(display.geometry(main), (200, 200, 680, 330),
                     "first start: outer position and client size")
         # Without a file to open, the settings file comes into being at the end.
         check_equal(os.listdir(work), [], "working directory before closing")
@@ -356,7 +328,7 @@ def first_start(display, binary, work, base):
     finally:
         app.stop()
     with open(os.path.join(work, "QVXbasic.ini"), "rb") as f:
-        check_equal(f.read(), settings_bytes(base + "/", DEFAULT_URL),
+        check_equal(f.read(), settings_bytes(base + "/", 200, 200, 680, 330),
                     "settings file after the first run")
 
 
@@ -364,7 +336,7 @@ def second_start(display, binary, work, base, server, sample_zip, out):
     app = App(display, binary, work)
     try:
         main = app.window(TITLE)
-        check_equal(client_geometry(display, main), ((200, 200), (680, 330)),
+        check_equal(display.geometry(main), (200, 200, 680, 330),
                     "second start: outer position and client size")
         check_equal(read_pane(display, main), "Welcome!", "pane at the second start")
 
@@ -399,9 +371,8 @@ def second_start(display, binary, work, base, server, sample_zip, out):
         check_equal(new_clipboard(display, sentinel, "Export's clipboard"), EXPORT_TEXT,
                     "clipboard after Export")
         wait_for(lambda: pane_has_text(display, main), "the packed text to be drawn")
-        (ox, oy), (w, h) = client_geometry(display, main)
-        extents = display.run(["xprop", "-id", main, "_NET_FRAME_EXTENTS"]).stdout.decode()
-        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
+        ox, oy, w, h = display.geometry(main)
+        left, right, top, bottom = display.frame_extents(main)
         display.pixels().write_png(os.path.join(out, "screenshot-export.png"),
                                    ox, oy, ox + left + w + right, oy + top + h + bottom)
 
@@ -423,7 +394,7 @@ def second_start(display, binary, work, base, server, sample_zip, out):
     finally:
         app.stop()
     with open(os.path.join(work, "QVXbasic.ini"), "rb") as f:
-        check_equal(f.read(), settings_bytes(base + "/", server.url),
+        check_equal(f.read(), settings_bytes(base + "/", 200, 200, 680, 330, server.url),
                     "settings file after the second run")
 
 

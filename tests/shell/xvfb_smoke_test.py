@@ -16,25 +16,12 @@ import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xsession import Failure, XSession, check, missing_tools, wait_for  # noqa: E402
+from xsession import (  # noqa: E402
+    Failure, XSession, check, missing_tools, settings_bytes, wait_for)
 
 TITLE = "QVX4179Basic Keyword / Function list"
 TITLE_PATTERN = "^QVX4179Basic Keyword / Function list$"
-BOM_CRLF = b"\xef\xbb\xbf\r\n"
 TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"]
-
-
-def settings_text(x, y, w, h, folder):
-    lines = [
-        f"MainX = {x}", f"MainY = {y}", f"MainW = {w}", f"MainH = {h}",
-        f"Folder = {folder}",
-        "Sub folder = Basic-master\\QVX4179Basic\\",
-        "Main = QVX4179Basic.ino",
-        "Functions = Functions_and_var_management.ino",
-        "Commands = Commands.ino",
-        "HTTP file = https://github.com/qvx4179/Basic/archive/master.zip",
-    ]
-    return BOM_CRLF + "".join(line + "\r\n" for line in lines).encode()
 
 
 class Program:
@@ -49,7 +36,7 @@ class Program:
         check(code == 0 and out.split(), "the window did not appear")
         self.wid = out.split()[0]
         # Wait until the window manager has framed it and it stands still.
-        wait_for(self.frame_extents, "the window frame", timeout=15)
+        wait_for(lambda: session.frame_extents(self.wid), "the window frame", timeout=15)
         last = [None]
 
         def settled():
@@ -64,18 +51,8 @@ class Program:
         result = self.session.run(list(args), check=False, timeout=timeout)
         return result.returncode, result.stdout.decode()
 
-    def frame_extents(self):
-        _, out = self.tool("xprop", "-id", self.wid, "_NET_FRAME_EXTENTS")
-        numbers = re.findall(r"\d+", out.partition("=")[2])
-        return tuple(int(n) for n in numbers) if len(numbers) == 4 else None
-
     def geometry(self):
-        """(outer x, outer y, client width, client height)."""
-        _, out = self.tool("xwininfo", "-id", self.wid)
-        values = {k: int(v) for k, v in re.findall(r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)", out, re.M)}
-        left, _, top, _ = self.frame_extents()
-        return (values["Absolute upper-left X"] - left, values["Absolute upper-left Y"] - top,
-                values["Width"], values["Height"])
+        return self.session.geometry(self.wid)
 
     def motif_hints(self):
         _, out = self.tool("xprop", "-id", self.wid, "_MOTIF_WM_HINTS")
@@ -104,7 +81,7 @@ def smoke(binary, session, workdir):
     settings = os.path.join(workdir, "QVXbasic.ini")
     folder = workdir + "/"
     with open(settings, "wb") as f:
-        f.write(settings_text(230, 140, 520, 260, folder))
+        f.write(settings_bytes(folder, 230, 140, 520, 260))
 
     first = Program(binary, workdir, session)
     try:
@@ -118,7 +95,7 @@ def smoke(binary, session, workdir):
         first.kill()
     with open(settings, "rb") as f:
         written = f.read()
-    check(written == settings_text(230, 140, 520, 260, folder),
+    check(written == settings_bytes(folder, 230, 140, 520, 260),
           f"a window left alone must store where it opened; file holds {written!r}")
 
     # Moved and resized through the window manager: the new place is stored
@@ -135,7 +112,7 @@ def smoke(binary, session, workdir):
         second.kill()
     with open(settings, "rb") as f:
         written = f.read()
-    check(written == settings_text(100, 80, 600, 300, folder),
+    check(written == settings_bytes(folder, 100, 80, 600, 300),
           f"after the move the file holds {written!r}")
 
     third = Program(binary, workdir, session)

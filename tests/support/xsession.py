@@ -1,5 +1,6 @@
 """A private X session for the window tests: Xvfb on a free display with
-openbox on it, and the small helpers the tests share.
+openbox on it, and the small helpers the tests share (the settings file a
+run leaves, a window's place as the window manager frames it).
 
 Standard library only. Used as
 
@@ -9,6 +10,7 @@ Standard library only. Used as
 which stops openbox and Xvfb again however the block ends.
 """
 import os
+import re
 import shutil
 import subprocess
 import time
@@ -33,6 +35,22 @@ def wait_for(probe, what, timeout=20.0, interval=0.1):
         if time.monotonic() > deadline:
             raise Failure(f"timed out waiting for {what}")
         time.sleep(interval)
+
+
+DEFAULT_URL = "https://github.com/qvx4179/Basic/archive/master.zip"
+
+
+def settings_bytes(folder, x, y, w, h, url=DEFAULT_URL):
+    """The settings file a run leaves when it started from none (or from one
+    like it): byte-order mark, an empty line, then the ten entries."""
+    entries = [
+        ("MainX", x), ("MainY", y), ("MainW", w), ("MainH", h),
+        ("Folder", folder), ("Sub folder", "Basic-master\\QVX4179Basic\\"),
+        ("Main", "QVX4179Basic.ino"), ("Functions", "Functions_and_var_management.ino"),
+        ("Commands", "Commands.ino"), ("HTTP file", url),
+    ]
+    text = "\r\n" + "".join(f"{key} = {value}\r\n" for key, value in entries)
+    return b"\xef\xbb\xbf" + text.encode("utf-8")
 
 
 def missing_tools(tools):
@@ -127,6 +145,25 @@ class XSession:
             raise Failure(f"{' '.join(args)} failed ({result.returncode}): "
                           f"{result.stderr.decode(errors='replace').strip()}")
         return result
+
+    def frame_extents(self, wid):
+        """(left, right, top, bottom) of the frame the window manager put
+        around the window; None while it has none."""
+        out = self.run(["xprop", "-id", wid, "_NET_FRAME_EXTENTS"], check=False).stdout.decode()
+        numbers = re.findall(r"\d+", out.partition("=")[2])
+        return tuple(int(n) for n in numbers) if len(numbers) == 4 else None
+
+    def geometry(self, wid):
+        """(outer x, outer y, client width, client height): where the frame's
+        top-left corner stands and the size inside the frame."""
+        out = self.run(["xwininfo", "-id", wid]).stdout.decode()
+        values = {key: int(value) for key, value in re.findall(
+            r"^\s*(Absolute upper-left [XY]|Width|Height):\s*(-?\d+)", out, re.M)}
+        extents = self.frame_extents(wid)
+        check(extents is not None, f"no frame extents on window {wid}")
+        left, _, top, _ = extents
+        return (values["Absolute upper-left X"] - left, values["Absolute upper-left Y"] - top,
+                values["Width"], values["Height"])
 
     def close(self):
         """Stops openbox, then Xvfb. Safe to call more than once."""
