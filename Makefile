@@ -1,15 +1,18 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# WERROR=ON turns every compiler warning into an error (CI builds so).
+WERROR ?= OFF
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure program build run test demo package clean
+.PHONY: deps configure program build run test format demo package clean
 
 deps:
 	@./scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 
 # The program alone: what `make run` needs.
 program: configure
@@ -24,6 +27,10 @@ run: program
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Formats every C and C++ file as CI expects (scripts/check-format checks).
+format:
+	@./scripts/check-format --fix
 
 demo: build
 	@./scripts/demo $(BUILD)

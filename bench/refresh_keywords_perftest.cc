@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "keywords/refresh_keywords.h"
 #include "base/text_pane.h"
+#include "keywords/refresh_keywords.h"
 
 namespace {
 

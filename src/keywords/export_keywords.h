@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "keywords/keyword_list.h"
 #include "base/output_pane.h"
+#include "keywords/keyword_list.h"
 
 namespace qvx {
 

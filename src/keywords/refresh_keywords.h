@@ -1,8 +1,8 @@
 // The "Refresh" command.
 #pragma once
 
-#include "keywords/keyword_list.h"
 #include "base/output_pane.h"
+#include "keywords/keyword_list.h"
 #include "settings/settings.h"
 
 namespace qvx {

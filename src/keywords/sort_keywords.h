@@ -1,8 +1,8 @@
 // The "Sort" command, and the ordering that "Export" shares.
 #pragma once
 
-#include "keywords/keyword_list.h"
 #include "base/output_pane.h"
+#include "keywords/keyword_list.h"
 
 namespace qvx {
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "retrieval/fetch_to_file.h"
-#include "shell/main_window.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "shell/main_window.h"
 
 namespace qvx {
 

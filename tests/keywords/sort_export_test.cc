@@ -4,9 +4,9 @@
 #include <ostream>
 #include <string>
 
+#include "base/text_pane.h"
 #include "keywords/export_keywords.h"
 #include "keywords/sort_keywords.h"
-#include "base/text_pane.h"
 
 namespace qvx {
 namespace {

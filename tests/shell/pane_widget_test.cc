@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "shell/qt_clipboard.h"
-#include "support/qt_print.h"
 #include "shell/qt_text.h"
+#include "support/qt_print.h"
 
 namespace qvx {
 namespace {
