@@ -126,14 +126,18 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
 MainWindow::~MainWindow() = default;
 
 void MainWindow::Start() {
+  ++busy_;
   show();
   raise();
   activateWindow();
   if (state_.settings.BaseFolder.empty()) ConfigureFolder(state_.settings, chooser_);
   pane_->SetText(kWelcome);
+  --busy_;
+  EndLoopIfRequested();
 }
 
 void MainWindow::RunCommand(int id) {
+  ++busy_;
   if (id == kConfigId) {
     ConfigureFolder(state_.settings, chooser_);
   } else if (id == kRefreshId) {
@@ -155,6 +159,28 @@ void MainWindow::RunCommand(int id) {
     ShowHelp();
   }
   pane_->Flush();
+  --busy_;
+  EndLoopIfRequested();
+}
+
+void MainWindow::RequestQuit() {
+  quit_requested_ = true;
+  EndLoopIfRequested();
+}
+
+void MainWindow::EndLoopIfRequested() {
+  // A modal dialog of the running command has its own loop, in which the
+  // request can arrive; the command still runs to its end first.
+  if (busy_ > 0 || !quit_requested_) return;
+  quit_requested_ = false;
+  // Queued, so that a request during start-up ends the loop that is about
+  // to begin, not one that doesn't exist yet.
+  QMetaObject::invokeMethod(this, &MainWindow::EndLoop, Qt::QueuedConnection);
+}
+
+void MainWindow::EndLoop() {
+  state_.quit = true;
+  QCoreApplication::exit(0);
 }
 
 void MainWindow::ShowHelp() { ShowMessage(this, kHelpTitle, HelpText()); }
@@ -195,8 +221,7 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The window stays; the loop ends and shutdown closes it.
   event->ignore();
-  state_.quit = true;
-  QCoreApplication::exit(0);
+  EndLoop();
 }
 
 }  // namespace qvx

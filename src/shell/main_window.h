@@ -56,6 +56,11 @@ class MainWindow : public QWidget {
   // Runs the command of control `id` to its end; other ids do nothing.
   void RunCommand(int id);
 
+  // Ends the command loop as the close request does, for a request from
+  // outside the window (a signal). While a command or start-up runs, it
+  // takes effect when that ends.
+  void RequestQuit();
+
   // The "?" command: the help text in a message box.
   void ShowHelp();
 
@@ -73,6 +78,13 @@ class MainWindow : public QWidget {
 
  private:
   void PlacePane();
+  // The close request's work: the quit flag, and the loop ends.
+  void EndLoop();
+  // A RequestQuit that came while busy_ is run once nothing is busy.
+  void EndLoopIfRequested();
+
+  int busy_ = 0;  // start-up or a command is running
+  bool quit_requested_ = false;
 
   ShellState& state_;
   PaneWidget* pane_ = nullptr;

@@ -7,17 +7,25 @@
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "shell/main_window.h"
+#include "shell/quit_signals.h"
 
 namespace qvx {
 
 int RunShell() {
+  // From here on SIGTERM, SIGHUP and SIGINT wait for the event loop instead
+  // of ending the process with the run's settings unsaved.
+  QuitSignals::Install();
   ShellState state;
   SettingsFile settings_file;
   LoadSettings(settings_file, state.settings);
 
   auto window = std::make_unique<MainWindow>(state);
-  window->Start();
-  QApplication::exec();
+  {
+    QuitSignals quit_signals;
+    QObject::connect(&quit_signals, &QuitSignals::Received, window.get(), &MainWindow::RequestQuit);
+    window->Start();
+    QApplication::exec();
+  }  // a signal from now on finds nobody reading: shutdown goes on undisturbed
 
   SaveSettings(settings_file, state.settings, window->Geometry());
   window.reset();

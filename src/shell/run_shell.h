@@ -7,8 +7,9 @@ namespace qvx {
 // Creates the keyword list, loads the settings from the working directory,
 // opens the main window and runs the command loop until the close request;
 // then stores the settings (while the window exists), closes the window,
-// writes the settings file and releases the network layer. Returns the exit
-// status, 0.
+// writes the settings file and releases the network layer. SIGTERM, SIGHUP
+// and SIGINT end the loop as the close request does (after the command that
+// runs when one arrives). Returns the exit status, 0.
 int RunShell();
 
 }  // namespace qvx

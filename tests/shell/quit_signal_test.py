@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""SIGTERM, SIGHUP and SIGINT sent to the real qvxkeywords under Xvfb end it
+as a close request does: exit status 0 and the settings file written (the
+window's new place, the user's own lines kept). A signal that arrives while a
+command runs (the help box is open) takes effect only when the command ends.
+Usage: quit_signal_test.py <path to qvxkeywords>
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, HERE)
+from xsession import Failure, XSession, check, missing_tools, wait_for  # noqa: E402
+from xvfb_smoke_test import TITLE, Program, settings_text  # noqa: E402
+
+TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"]
+MINE = b"; my notes\r\n[Mine]\r\nkept = 1\r\n"
+
+
+def exit_status(program, what):
+    try:
+        return program.process.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"{what}: the program did not end")
+
+
+def start(binary, workdir, session):
+    with open(os.path.join(workdir, "QVXbasic.ini"), "wb") as f:
+        f.write(settings_text(230, 140, 520, 260, workdir + "/") + MINE)
+    program = Program(binary, workdir, session)
+    # Moved and resized, so that the file shows whether the run's settings
+    # were stored.
+    program.tool("wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,600,300")
+    wait_for(lambda: program.geometry() == (100, 80, 600, 300), "the move", timeout=5)
+    return program
+
+
+def stored(workdir):
+    with open(os.path.join(workdir, "QVXbasic.ini"), "rb") as f:
+        return f.read()
+
+
+def expect_stored(workdir, what):
+    written = stored(workdir)
+    check(written == settings_text(100, 80, 600, 300, workdir + "/") + MINE,
+          f"{what}: the settings file holds {written!r}")
+
+
+def each_signal_ends_like_a_close(binary, session, workdir):
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        what = signal.Signals(number).name
+        program = start(binary, workdir, session)
+        try:
+            program.process.send_signal(number)
+            status = exit_status(program, what)
+            check(status == 0, f"{what}: exit status {status}")
+        finally:
+            program.kill()
+        expect_stored(workdir, what)
+
+
+def a_signal_waits_for_the_running_command(binary, session, workdir):
+    program = start(binary, workdir, session)
+    try:
+        # "?" at (330, 5), 20 x 20, in the client area: its box is modal and
+        # the command runs until it is closed.
+        program.tool("xdotool", "mousemove", "--window", program.wid, "340", "15", "click", "1")
+        code, out = program.tool("xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                 "^QVXBasic help$", timeout=20)
+        check(code == 0 and out.split(), "the help box did not open")
+        box = out.split()[0]
+        before = stored(workdir)
+        program.process.send_signal(signal.SIGTERM)
+        time.sleep(1.5)
+        check(program.process.poll() is None, "SIGTERM ended the program during a command")
+        code, _ = program.tool("xwininfo", "-id", box)
+        check(code == 0, "SIGTERM closed the help box")
+        check(stored(workdir) == before, "the settings were written while the command ran")
+        # Closing the box ends the command; the signal then takes effect.
+        program.tool("xdotool", "key", "--window", box, "Return")
+        status = exit_status(program, "SIGTERM after the help box")
+        check(status == 0, f"exit status {status}")
+    finally:
+        program.kill()
+    expect_stored(workdir, "SIGTERM during a command")
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    missing = missing_tools(TOOLS)
+    if missing:
+        print(f"quit_signal_test: missing tools: {' '.join(missing)} "
+              "(scripts/install-deps installs them)", file=sys.stderr)
+        return 1
+    with tempfile.TemporaryDirectory(prefix="qvx-signal-") as scratch:
+        workdir = os.path.join(scratch, "work")
+        os.mkdir(workdir)
+        try:
+            with XSession(scratch) as session:
+                each_signal_ends_like_a_close(binary, session, workdir)
+                a_signal_waits_for_the_running_command(binary, session, workdir)
+        except (Failure, subprocess.TimeoutExpired) as error:
+            print(f"quit_signal_test: FAILED: {error}", file=sys.stderr)
+            return 1
+    print("quit_signal_test: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
