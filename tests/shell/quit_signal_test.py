@@ -17,8 +17,9 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
-from xsession import Failure, XSession, check, missing_tools, wait_for  # noqa: E402
-from xvfb_smoke_test import TITLE, Program, settings_text  # noqa: E402
+from xsession import (  # noqa: E402
+    Failure, XSession, check, missing_tools, settings_bytes, wait_for)
+from xvfb_smoke_test import TITLE, Program  # noqa: E402
 
 TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"]
 MINE = b"; my notes\r\n[Mine]\r\nkept = 1\r\n"
@@ -33,7 +34,7 @@ def exit_status(program, what):
 
 def start(binary, workdir, session):
     with open(os.path.join(workdir, "QVXbasic.ini"), "wb") as f:
-        f.write(settings_text(230, 140, 520, 260, workdir + "/") + MINE)
+        f.write(settings_bytes(workdir + "/", 230, 140, 520, 260) + MINE)
     program = Program(binary, workdir, session)
     # Moved and resized, so that the file shows whether the run's settings
     # were stored.
@@ -49,7 +50,7 @@ def stored(workdir):
 
 def expect_stored(workdir, what):
     written = stored(workdir)
-    check(written == settings_text(100, 80, 600, 300, workdir + "/") + MINE,
+    check(written == settings_bytes(workdir + "/", 100, 80, 600, 300) + MINE,
           f"{what}: the settings file holds {written!r}")
 
 
