@@ -74,28 +74,35 @@ std::u16string FromUtf8(std::string_view bytes) {
     }
     int extra = 0;
     char32_t c = 0;
-    char32_t min = 0;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
-      extra = 1, c = b0 & 0x1F, min = 0x80;
+      extra = 1, c = b0 & 0x1F;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      extra = 2, c = b0 & 0x0F, min = 0x800;
+      extra = 2, c = b0 & 0x0F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      extra = 3, c = b0 & 0x07, min = 0x10000;
+      extra = 3, c = b0 & 0x07;
     } else {
       out += static_cast<char16_t>(kReplacement);
       ++i;
       continue;
     }
-    // A sequence cut short by a byte that doesn't continue it yields one
-    // replacement, and decoding resumes at that byte.
+    // The second byte's range for this lead byte, from the table of
+    // well-formed UTF-8: it turns away overlong forms, surrogates and values
+    // past U+10FFFF at the byte where they go wrong.
+    unsigned char low = 0x80, high = 0xBF;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+    // An ill-formed sequence yields one replacement for the bytes that began
+    // a well-formed one (the lead byte at least), and decoding resumes at the
+    // byte that broke it off: the Unicode Standard's practice.
     size_t j = 1;
     for (; j <= static_cast<size_t>(extra) && i + j < bytes.size(); ++j) {
       const auto b = static_cast<unsigned char>(bytes[i + j]);
-      if ((b & 0xC0) != 0x80) break;
+      if (j == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) break;
       c = (c << 6) | (b & 0x3F);
     }
-    if (j != static_cast<size_t>(extra) + 1 || c < min || c > 0x10FFFF ||
-        (c >= 0xD800 && c <= 0xDFFF)) {
+    if (j != static_cast<size_t>(extra) + 1) {
       out += static_cast<char16_t>(kReplacement);
       i += j;
       continue;

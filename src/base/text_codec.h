@@ -10,8 +10,10 @@ namespace qvx {
 // Encodes UTF-16 text as UTF-8. A lone surrogate becomes U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 
-// Decodes UTF-8 bytes. Every invalid or truncated sequence becomes U+FFFD;
-// the rest of the text is kept.
+// Decodes UTF-8 bytes. Ill-formed bytes become U+FFFD, one for each
+// longest piece that begins a well-formed sequence and one for each other
+// stray byte (overlong forms, surrogates, values past U+10FFFF and cut-off
+// sequences included); the rest of the text is kept.
 std::u16string FromUtf8(std::string_view bytes);
 
 // Decodes Windows-1252 bytes, one character per byte. The five bytes the code
