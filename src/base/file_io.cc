@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace qvx {
 
@@ -44,22 +43,18 @@ UniqueFd OpenRegularFile(const std::string& name, int flags, mode_t mode, struct
   return file;
 }
 
-std::string ReadRest(int fd, bool stop_at_zero) {
+std::string ReadWholeFile(int fd, bool* complete) {
   std::string bytes;
   char buffer[64 * 1024];
+  off_t offset = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    const auto count = static_cast<std::size_t>(n);
-    const void* zero = stop_at_zero ? std::memchr(buffer, 0, count) : nullptr;
-    if (zero != nullptr) {
-      bytes.append(buffer, static_cast<std::size_t>(static_cast<const char*>(zero) - buffer));
-      break;
-    }
-    bytes.append(buffer, count);
+    if (complete != nullptr) *complete = n >= 0;
+    if (n <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    offset += n;
   }
-  return bytes;
 }
 
 }  // namespace qvx

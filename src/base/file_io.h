@@ -59,9 +59,9 @@ bool IsRegularFile(int fd, struct stat* info = nullptr);
 UniqueFd OpenRegularFile(const std::string& name, int flags, mode_t mode = 0,
                          struct stat* info = nullptr);
 
-// Reads from the current position to the end of the file; with
-// `stop_at_zero`, only the bytes before the first zero byte. A failed read
-// ends it as the end of the file does.
-std::string ReadRest(int fd, bool stop_at_zero = false);
+// Reads the regular file open at `fd` from its start to its end; the file
+// position is left alone. A failed read ends it early, and `complete`, when
+// given, then says false.
+std::string ReadWholeFile(int fd, bool* complete = nullptr);
 
 }  // namespace qvx

@@ -39,22 +39,6 @@ std::string_view TrimLeadingBlanks(std::string_view s) {
   return s;
 }
 
-// Reads the whole file from its start into `bytes`. False when a read fails;
-// what was read so far is in `bytes`.
-bool ReadAll(int fd, std::string& bytes) {
-  bytes.clear();
-  char buffer[65536];
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t n = pread(fd, buffer, sizeof buffer, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(buffer, static_cast<size_t>(n));
-    offset += n;
-  }
-}
-
 bool WriteAllAt(int fd, std::string_view bytes) {
   return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes.data(), bytes.size()) == bytes.size();
 }
@@ -75,8 +59,9 @@ bool PutContent(int fd, std::string_view bytes) {
 // put back. Returns whether the file holds `content`; otherwise it holds its
 // old bytes.
 bool ReplaceContent(int fd, std::string_view content) {
-  std::string old;
-  if (!ReadAll(fd, old)) return false;  // what would be put back is unknown
+  bool complete = false;
+  const std::string old = ReadWholeFile(fd, &complete);
+  if (!complete) return false;  // what would be put back is unknown
   const size_t reserve = std::max(old.size(), content.size());
   if (posix_fallocate(fd, 0, static_cast<off_t>(reserve)) != 0) {
     // A reservation that failed half way may have made the file longer.
@@ -120,7 +105,7 @@ bool SettingsFile::Open(const std::string& name) {
     writable_ = false;
     return true;
   }
-  Parse(ReadRest(fd_.get()));
+  Parse(ReadWholeFile(fd_.get()));
   return true;
 }
 
@@ -129,7 +114,7 @@ bool SettingsFile::OpenReadOnly(const std::string& name) {
   const UniqueFd file = OpenRegularFile(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (!file.valid()) return false;
   open_ = true;  // writes land in memory only: never writable, nothing held
-  Parse(ReadRest(file.get()));
+  Parse(ReadWholeFile(file.get()));
   return true;
 }
 

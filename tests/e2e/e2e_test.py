@@ -219,6 +219,12 @@ class App:
         self.log.seek(0)
         return self.log.read().decode(errors="replace")
 
+    def close(self, what):
+        """Closes the main window as a user does; the run must end with status 0."""
+        self.display.run(["wmctrl", "-c", TITLE])
+        rc = self.proc.wait(timeout=20)
+        check(rc == 0, f"{what} ended with status {rc}: {self.output()}")
+
     def stop(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -322,9 +328,7 @@ def first_start(display, binary, work, base):
                     "first start: outer position and client size")
         # Without a file to open, the settings file comes into being at the end.
         check_equal(os.listdir(work), [], "working directory before closing")
-        display.run(["wmctrl", "-c", TITLE])
-        rc = app.proc.wait(timeout=20)
-        check(rc == 0, f"the first run ended with status {rc}: {app.output()}")
+        app.close("the first run")
     finally:
         app.stop()
     with open(os.path.join(work, "QVXbasic.ini"), "rb") as f:
@@ -388,9 +392,7 @@ def second_start(display, binary, work, base, server, sample_zip, out):
         # The box changed nothing: the pane still holds the packed text.
         check_equal(read_pane(display, main), EXPORT_TEXT, "pane after the help box")
 
-        display.run(["wmctrl", "-c", TITLE])
-        rc = app.proc.wait(timeout=20)
-        check(rc == 0, f"the second run ended with status {rc}: {app.output()}")
+        app.close("the second run")
     finally:
         app.stop()
     with open(os.path.join(work, "QVXbasic.ini"), "rb") as f:

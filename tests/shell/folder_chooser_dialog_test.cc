@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
 
 #include "shell/qt_text.h"
+#include "support/next_modal.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -21,18 +20,17 @@ namespace qvx {
 namespace {
 
 // Runs `answer` on the chooser's frame and its embedded file dialog once the
-// chooser's modal loop is running; rejects it after about five seconds of
-// waiting so a failing test cannot hang.
-void AnswerChooser(std::function<void(QDialog&, QFileDialog&)> answer, int tries = 500) {
-  QTimer::singleShot(10, [answer = std::move(answer), tries]() mutable {
-    auto* frame = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+// chooser's modal loop is running. Another modal widget is a failure and is
+// closed, so the test cannot hang.
+void AnswerChooser(std::function<void(QDialog&, QFileDialog&)> answer) {
+  test::OnNextModal([answer = std::move(answer)](QWidget* modal) {
+    auto* frame = qobject_cast<QDialog*>(modal);
     QFileDialog* files = frame ? frame->findChild<QFileDialog*>() : nullptr;
     if (frame && files) {
       answer(*frame, *files);
-    } else if (tries > 0) {
-      AnswerChooser(std::move(answer), tries - 1);
     } else {
-      ADD_FAILURE() << "the chooser did not open";
+      ADD_FAILURE() << "the modal widget is no folder chooser";
+      modal->close();
     }
   });
 }
@@ -75,8 +73,8 @@ TEST_F(FolderChooserDialogTest, ShowsThePromptAndSelectsTheInitialFolder) {
 // A refused folder is explained in a message box over the window.
 TEST_F(FolderChooserDialogTest, ARefusalShowsAMessageBoxOverTheOwner) {
   bool shown = false;
-  QTimer::singleShot(10, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  test::OnNextModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
     ASSERT_NE(box, nullptr);
     shown = true;
     EXPECT_EQ(box->parentWidget(), &owner);

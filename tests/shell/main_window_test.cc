@@ -20,6 +20,7 @@
 #include "shell/qt_text.h"
 #include "shell/run_shell.h"
 #include "support/fake_chooser.h"
+#include "support/next_modal.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -28,25 +29,11 @@ namespace qvx {
 namespace {
 
 using test::FakeChooser;
+using test::OnNextModal;
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WorkingDir;
 using test::WriteFileBytes;
-
-// Calls `inspect` with the modal widget that the next modal loop opens, from
-// inside that loop; gives up after about five seconds, closing whatever is
-// modal so the test cannot hang.
-void OnNextModal(std::function<void(QWidget*)> inspect, int tries = 500) {
-  QTimer::singleShot(10, [inspect = std::move(inspect), tries]() mutable {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      inspect(modal);
-    } else if (tries > 0) {
-      OnNextModal(std::move(inspect), tries - 1);
-    } else {
-      ADD_FAILURE() << "no modal widget appeared";
-    }
-  });
-}
 
 class MainWindowTest : public ::testing::Test {
  protected:

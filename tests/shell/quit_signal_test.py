@@ -10,18 +10,15 @@ import os
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
-from xsession import (  # noqa: E402
-    Failure, XSession, check, missing_tools, settings_bytes, wait_for)
+from xsession import Failure, check, run_test, settings_bytes, wait_for  # noqa: E402
 from xvfb_smoke_test import TITLE, Program  # noqa: E402
 
-TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"]
 MINE = b"; my notes\r\n[Mine]\r\nkept = 1\r\n"
 
 
@@ -93,29 +90,10 @@ def a_signal_waits_for_the_running_command(binary, session, workdir):
     expect_stored(workdir, "SIGTERM during a command")
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    missing = missing_tools(TOOLS)
-    if missing:
-        print(f"quit_signal_test: missing tools: {' '.join(missing)} "
-              "(scripts/install-deps installs them)", file=sys.stderr)
-        return 1
-    with tempfile.TemporaryDirectory(prefix="qvx-signal-") as scratch:
-        workdir = os.path.join(scratch, "work")
-        os.mkdir(workdir)
-        try:
-            with XSession(scratch) as session:
-                each_signal_ends_like_a_close(binary, session, workdir)
-                a_signal_waits_for_the_running_command(binary, session, workdir)
-        except (Failure, subprocess.TimeoutExpired) as error:
-            print(f"quit_signal_test: FAILED: {error}", file=sys.stderr)
-            return 1
-    print("quit_signal_test: passed")
-    return 0
+def signals(binary, session, workdir):
+    each_signal_ends_like_a_close(binary, session, workdir)
+    a_signal_waits_for_the_running_command(binary, session, workdir)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test("quit_signal_test", __doc__, signals))

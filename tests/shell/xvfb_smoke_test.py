@@ -12,16 +12,13 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xsession import (  # noqa: E402
-    Failure, XSession, check, missing_tools, settings_bytes, wait_for)
+from xsession import Failure, check, run_test, settings_bytes, wait_for  # noqa: E402
 
 TITLE = "QVX4179Basic Keyword / Function list"
 TITLE_PATTERN = "^QVX4179Basic Keyword / Function list$"
-TOOLS = ["Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo"]
 
 
 class Program:
@@ -31,12 +28,19 @@ class Program:
         self.session = session
         self.process = subprocess.Popen([binary], cwd=workdir, env=session.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            self._wait_for_window()
+        except BaseException:
+            self.kill()
+            raise
+
+    def _wait_for_window(self):
         code, out = self.tool("xdotool", "search", "--sync", "--onlyvisible", "--name",
                               TITLE_PATTERN, timeout=20)
         check(code == 0 and out.split(), "the window did not appear")
         self.wid = out.split()[0]
         # Wait until the window manager has framed it and it stands still.
-        wait_for(lambda: session.frame_extents(self.wid), "the window frame", timeout=15)
+        wait_for(lambda: self.session.frame_extents(self.wid), "the window frame", timeout=15)
         last = [None]
 
         def settled():
@@ -45,6 +49,14 @@ class Program:
             last[0] = now
             return now if stable else None
         wait_for(settled, "the window to settle", timeout=15)
+
+    # Used in a with block, the program is killed at its end unless it ended.
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+        return False
 
     def tool(self, *args, timeout=10):
         """Status and output of a program on the display; any status is fine here."""
@@ -77,76 +89,44 @@ class Program:
             self.process.wait()
 
 
+def expect_stored(settings, expected, what):
+    with open(settings, "rb") as f:
+        written = f.read()
+    check(written == expected, f"{what}; the file holds {written!r}")
+
+
 def smoke(binary, session, workdir):
     settings = os.path.join(workdir, "QVXbasic.ini")
     folder = workdir + "/"
     with open(settings, "wb") as f:
         f.write(settings_bytes(folder, 230, 140, 520, 260))
 
-    first = Program(binary, workdir, session)
-    try:
+    with Program(binary, workdir, session) as first:
         check(first.geometry() == (230, 140, 520, 260),
               f"first start: outer position and client size {first.geometry()}")
         check(first.motif_hints()[:3] == [0x3, 0x2E, 0x3E],
               f"_MOTIF_WM_HINTS {first.motif_hints()} (maximise must be left out)")
         wait_for(lambda: True if first.active() else None, "the window to be active", timeout=5)
         first.close()
-    finally:
-        first.kill()
-    with open(settings, "rb") as f:
-        written = f.read()
-    check(written == settings_bytes(folder, 230, 140, 520, 260),
-          f"a window left alone must store where it opened; file holds {written!r}")
+    expect_stored(settings, settings_bytes(folder, 230, 140, 520, 260),
+                  "a window left alone must store where it opened")
 
     # Moved and resized through the window manager: the new place is stored
     # and the next start opens there.
-    second = Program(binary, workdir, session)
-    try:
+    with Program(binary, workdir, session) as second:
         check(second.geometry() == (230, 140, 520, 260),
               f"second start: {second.geometry()} instead of the stored place")
         second.tool("wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,600,300")
         wait_for(lambda: True if second.geometry() == (100, 80, 600, 300) else None, "the move",
                  timeout=5)
         second.close()
-    finally:
-        second.kill()
-    with open(settings, "rb") as f:
-        written = f.read()
-    check(written == settings_bytes(folder, 100, 80, 600, 300),
-          f"after the move the file holds {written!r}")
+    expect_stored(settings, settings_bytes(folder, 100, 80, 600, 300), "after the move")
 
-    third = Program(binary, workdir, session)
-    try:
+    with Program(binary, workdir, session) as third:
         check(third.geometry() == (100, 80, 600, 300),
               f"third start: {third.geometry()} instead of (100, 80, 600, 300)")
         third.close()
-    finally:
-        third.kill()
-
-
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    binary = os.path.abspath(sys.argv[1])
-    missing = missing_tools(TOOLS)
-    if missing:
-        print(f"xvfb_smoke_test: missing tools: {' '.join(missing)} (scripts/install-deps installs them)",
-              file=sys.stderr)
-        return 1
-
-    with tempfile.TemporaryDirectory(prefix="qvx-x11-") as workdir:
-        home = os.path.join(workdir, "work")
-        os.mkdir(home)
-        try:
-            with XSession(workdir) as session:
-                smoke(binary, session, home)
-        except (Failure, subprocess.TimeoutExpired) as error:
-            print(f"xvfb_smoke_test: FAILED: {error}", file=sys.stderr)
-            return 1
-    print("xvfb_smoke_test: passed")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_test("xvfb_smoke_test", __doc__, smoke))

@@ -13,6 +13,8 @@ import os
 import re
 import shutil
 import subprocess
+import sys
+import tempfile
 import time
 
 
@@ -77,6 +79,38 @@ def _read_display_number(fd, xvfb):
     finally:
         os.close(fd)
     return int(data.strip())
+
+
+# What the tests of the real program on a session of their own drive it with.
+TOOLS = ("Xvfb", "openbox", "xdotool", "wmctrl", "xprop", "xwininfo")
+
+
+def run_test(name, usage, test, tools=TOOLS):
+    """The main() of a test of the real program on a private session: takes
+    the program's path as the one argument, checks that the tools are there,
+    and calls test(binary, session, workdir) with an empty working directory
+    inside the scratch folder. Prints one line with the outcome and returns
+    the exit status (0 passed, 1 failed, 2 wrong arguments)."""
+    if len(sys.argv) != 2:
+        print(usage, file=sys.stderr)
+        return 2
+    binary = os.path.abspath(sys.argv[1])
+    missing = missing_tools(tools)
+    if missing:
+        print(f"{name}: missing tools: {' '.join(missing)} (scripts/install-deps installs them)",
+              file=sys.stderr)
+        return 1
+    with tempfile.TemporaryDirectory(prefix=f"qvx-{name}-") as scratch:
+        workdir = os.path.join(scratch, "work")
+        os.mkdir(workdir)
+        try:
+            with XSession(scratch) as session:
+                test(binary, session, workdir)
+        except (Failure, subprocess.TimeoutExpired) as error:
+            print(f"{name}: FAILED: {error}", file=sys.stderr)
+            return 1
+    print(f"{name}: passed")
+    return 0
 
 
 class XSession:
