@@ -3,11 +3,16 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +22,7 @@
 #include "retrieval/download_archive.h"
 #include "shell/message_box.h"
 #include "shell/pane_widget.h"
+#include "shell/progress_dialog.h"
 #include "shell/qt_text.h"
 #include "shell/shell_strings.h"
 
@@ -74,6 +80,35 @@ QSize ClientSizeAtStart(const Settings& s) {
   if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size());
   return size;
 }
+
+// The pane as a long command writes to it: every line is painted at once,
+// without waiting for the event loop.
+class PaintingPane : public OutputPane {
+ public:
+  explicit PaintingPane(PaneWidget& pane) : pane_(pane) {}
+  void SetText(std::u16string_view text) override {
+    pane_.SetText(text);
+    pane_.PaintNow();
+  }
+  void AppendLine(std::u16string_view text) override {
+    pane_.AppendLine(text);
+    pane_.PaintNow();
+  }
+  void Clear() override {
+    pane_.Clear();
+    pane_.PaintNow();
+  }
+  std::u16string Text() const override { return pane_.Text(); }
+
+ private:
+  PaneWidget& pane_;
+};
+
+bool IsEnterKey(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<const QKeyEvent*>(event);
+  return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat();
+}
 }  // namespace
 
 std::u16string HelpText() {
@@ -116,11 +151,15 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
     auto* button = new QPushButton(ToQString(spec.label), this);
     button->setGeometry(spec.x, kButtonTop, spec.width, kButtonHeight);
     button->setAutoDefault(false);
+    button->installEventFilter(this);  // Enter presses it, as Space does
     buttons_->addButton(button, spec.id);
   }
   connect(buttons_, &QButtonGroup::idClicked, this, &MainWindow::RunCommand);
+  FitButtonFont();
 
   pane_->setFont(PaneFont(*this));
+  setWindowIcon(QIcon(QStringLiteral(":/qvxkeywords.svg")));
+  progress_ = new ProgressDialog(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -147,14 +186,7 @@ void MainWindow::RunCommand(int id) {
   } else if (id == kExportId) {
     ExportKeywords(state_.keywords, *pane_, clipboard_);
   } else if (id == kDownloadId) {
-    // The base folder may be the working directory, where the settings file
-    // in use lies: the extraction never replaces it.
-    ExtractOptions extract;
-    extract.settings_file = kSettingsFileName;
-    // A failed download stays on screen and the keyword list as it was.
-    if (DownloadArchive(state_.settings, *pane_, state_.archive_path, {}, extract)) {
-      RefreshKeywords(state_.settings, state_.keywords, *pane_);
-    }
+    Download();
   } else if (id == kHelpId) {
     ShowHelp();
   }
@@ -183,6 +215,48 @@ void MainWindow::EndLoop() {
   QCoreApplication::exit(0);
 }
 
+void MainWindow::Download() {
+  FetchOptions fetch = download_options_;
+  fetch.on_progress = [this](const TransferProgress& p) { return progress_->Transfer(p); };
+  ExtractOptions extract;
+  extract.on_entry = [this](std::uint64_t entries) { return progress_->Unpacked(entries); };
+  // The base folder may be the working directory, where the settings file
+  // in use lies: the extraction never replaces it.
+  extract.settings_file = kSettingsFileName;
+  PaintingPane pane(*pane_);
+  progress_->Begin();
+  const bool ok = DownloadArchive(state_.settings, pane, state_.archive_path, fetch, extract);
+  progress_->End();
+  // A failed or cancelled download stays on screen, and the keyword list
+  // stays as it was.
+  if (ok) RefreshKeywords(state_.settings, state_.keywords, *pane_);
+}
+
+void MainWindow::FitButtonFont() {
+  QFont font = this->font();
+  int pixels = QFontInfo(font).pixelSize();
+  for (; pixels > 1; --pixels) {
+    font.setPixelSize(pixels);
+    const QFontMetrics metrics(font);
+    bool fits = true;
+    for (QAbstractButton* button : buttons_->buttons()) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const QRect inside = style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+      const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+      if (metrics.horizontalAdvance(button->text()) > inside.width() - margin ||
+          metrics.height() > inside.height()) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) break;
+  }
+  font.setPixelSize(pixels);
+  for (QAbstractButton* button : buttons_->buttons()) button->setFont(font);
+}
+
 void MainWindow::ShowHelp() { ShowMessage(this, kHelpTitle, HelpText()); }
 
 WindowGeometry MainWindow::Geometry() const {
@@ -209,6 +283,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitButtonFont();
   if (event->type() != QEvent::WindowStateChange) return;
   // A restore keeps the size, so no resize event comes; it still counts
   // as a size event.
@@ -216,6 +291,15 @@ void MainWindow::changeEvent(QEvent* event) {
   if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) {
     PlacePane();
   }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  auto* button = qobject_cast<QAbstractButton*>(watched);
+  if (button != nullptr && IsEnterKey(event)) {
+    button->click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "keywords/keyword_list.h"
+#include "retrieval/fetch_to_file.h"
 #include "settings/settings.h"
 #include "shell/folder_chooser_dialog.h"
 #include "shell/qt_clipboard.h"
@@ -17,6 +18,7 @@ class QPushButton;
 namespace qvx {
 
 class PaneWidget;
+class ProgressDialog;
 
 // What the shell holds from start to exit.
 struct ShellState {
@@ -68,6 +70,11 @@ class MainWindow : public QWidget {
   WindowGeometry Geometry() const;
 
   PaneWidget& Pane() { return *pane_; }
+  ProgressDialog& Progress() { return *progress_; }
+  // What every download is told beyond its address and its progress; the
+  // program keeps the defaults, tests shorten the time limits and bring
+  // their own certificate authority.
+  FetchOptions& DownloadOptions() { return download_options_; }
   // The control with `id` (2 to 8), or null.
   QWidget* Control(int id) const;
 
@@ -75,9 +82,15 @@ class MainWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void PlacePane();
+  // "Download" with its progress dialog; the refresh follows a success only.
+  void Download();
+  // The largest font, up to the window's own, in which every button's label
+  // fits inside its button.
+  void FitButtonFont();
   // The close request's work: the quit flag, and the loop ends.
   void EndLoop();
   // A RequestQuit that came while busy_ is run once nothing is busy.
@@ -92,6 +105,8 @@ class MainWindow : public QWidget {
   FolderChooserDialog dialog_;
   FolderChooser& chooser_;  // dialog_ unless the maker passed another
   QtClipboard clipboard_;
+  ProgressDialog* progress_ = nullptr;
+  FetchOptions download_options_;
 };
 
 // The help text: its eight lines joined by CR LF.

@@ -117,6 +117,11 @@ void PaneWidget::Flush() {
   setTextCursor(caret);
 }
 
+void PaneWidget::PaintNow() {
+  Flush();
+  viewport()->repaint();
+}
+
 QMimeData* PaneWidget::createMimeDataFromSelection() const {
   auto* data = new QMimeData;
   // selectedText() marks the breaks between blocks with U+2029 and keeps

@@ -40,6 +40,8 @@ class PaneWidget : public QPlainTextEdit, public OutputPane {
 
   // Moves lines appended since the last flush into the document.
   void Flush();
+  // Flushes and paints the pane now, for a command that runs on.
+  void PaintNow();
 
   // The document form of a pane text and back (see the header comment).
   static QString ToDocument(std::u16string_view text);

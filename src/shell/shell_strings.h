@@ -26,6 +26,17 @@ inline constexpr const char16_t* kHelpLines[] = {
     u"and copied to the clipboard",
 };
 
+// The progress dialog of "Download".
+inline constexpr char16_t kProgressTitle[] = u"Download";
+inline constexpr char16_t kDownloadingHeading[] = u"Downloading the source archive...";
+inline constexpr char16_t kUnpackingHeading[] = u"Unpacking the archive...";
+inline constexpr char16_t kBytesOfTotal[] = u"%1 of %2 (%3%)";  // received, total, percent
+inline constexpr char16_t kBytesReceived[] = u"%1 received";
+inline constexpr char16_t kTransferRate[] = u" at %1/s";
+inline constexpr char16_t kOneEntryUnpacked[] = u"1 entry unpacked";
+inline constexpr char16_t kEntriesUnpacked[] = u"%1 entries unpacked";
+inline constexpr char16_t kCancelLabel[] = u"Cancel";
+
 // The pane's font: a fixed-pitch face at 10 points.
 inline constexpr char kPaneFontFace[] = "Courier New";
 inline constexpr int kPaneFontPoints = 10;

@@ -8,9 +8,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -122,10 +125,78 @@ TEST_F(MainWindowTest, ControlsTable) {
     EXPECT_EQ(button->geometry(), row.rect) << row.label;
     EXPECT_EQ(button->text(), QString::fromUtf8(row.label));
     EXPECT_TRUE(button->isVisible());
-    EXPECT_EQ(button->font(), QApplication::font()) << "buttons keep the UI font";
+    // The UI font's face, at most at its size (see ButtonLabelsFit).
+    EXPECT_EQ(button->font().family(), QApplication::font().family());
+    EXPECT_LE(QFontInfo(button->font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
   }
   EXPECT_EQ(window->Control(1), nullptr);
   EXPECT_EQ(window->Control(9), nullptr);
+}
+
+// Each label fits inside its button, within the style's frame and button
+// margin, at any application font; the buttons keep their places, and the
+// label font is never made smaller than it must be.
+TEST_F(MainWindowTest, ButtonLabelsFitAtAnyApplicationFont) {
+  const QFont before = QApplication::font();
+  Open();
+  for (const int points : {7, 11, 14, 24}) {
+    SCOPED_TRACE(points);
+    QFont font = before;
+    font.setPointSize(points);
+    QApplication::setFont(font);  // the open window follows, as on a desktop change
+    const int ui_pixels = QFontInfo(font).pixelSize();
+    QApplication::processEvents();  // the change reaches the window as an event
+    int largest = 0;
+    for (int id = kConfigId; id <= kHelpId; ++id) {
+      auto* button = qobject_cast<QPushButton*>(window->Control(id));
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->height(), 20);
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const QRect inside =
+          button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+      const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+      const QFontMetrics metrics(button->font());
+      EXPECT_LE(metrics.horizontalAdvance(button->text()) + margin, inside.width())
+          << button->text().toStdString();
+      EXPECT_LE(metrics.height(), inside.height()) << button->text().toStdString();
+      largest = std::max(largest, QFontInfo(button->font()).pixelSize());
+    }
+    EXPECT_LE(largest, ui_pixels);
+    if (points == 7) {
+      EXPECT_EQ(largest, ui_pixels) << "a small font needs no shrinking";
+    } else if (points >= 14) {
+      EXPECT_LT(largest, ui_pixels) << "a large font must shrink";
+    }
+  }
+  QApplication::setFont(before);
+}
+
+TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButton) {
+  Open();
+  state.keywords = {u"b", u"a"};
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+    SCOPED_TRACE(key);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QWidget* sort = window->Control(kSortId);
+    sort->setFocus();
+    QTest::keyClick(sort, key);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a\r\nb"));
+  }
+}
+
+TEST_F(MainWindowTest, TheWindowShowsTheProgramsIcon) {
+  Open();
+  const QIcon icon = window->windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  // Drawn from the SVG: nothing to draw without Qt's SVG icon engine.
+  const QImage image = icon.pixmap(QSize(64, 64)).toImage();
+  ASSERT_FALSE(image.isNull());
+  // The drawing: the page's pale fill between two lines at the middle, and
+  // nothing drawn at the top left corner.
+  EXPECT_EQ(image.pixelColor(32, 33), QColor(0xf4, 0xf1, 0xe8));
+  EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
 }
 
 TEST_F(MainWindowTest, FocusMovesInCreationOrderAndWraps) {

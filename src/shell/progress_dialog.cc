@@ -1,0 +1,108 @@
+#include "shell/progress_dialog.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/qt_text.h"
+#include "shell/shell_strings.h"
+
+namespace qvx {
+
+namespace {
+// A command shorter than this never shows the dialog.
+constexpr qint64 kShowAfterMs = 500;
+
+QString DataSize(std::int64_t bytes) { return QLocale().formattedDataSize(bytes); }
+}  // namespace
+
+ProgressDialog::ProgressDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+  setWindowTitle(ToQString(kProgressTitle));
+  setWindowModality(Qt::ApplicationModal);
+  heading_ = new QLabel(this);
+  detail_ = new QLabel(this);
+  bar_ = new QProgressBar(this);
+  bar_->setRange(0, 100);
+  bar_->hide();
+  cancel_ = new QPushButton(ToQString(kCancelLabel), this);
+  cancel_->setDefault(true);
+  connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::reject);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cancel_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(heading_);
+  layout->addWidget(detail_);
+  layout->addWidget(bar_);
+  layout->addStretch();
+  layout->addLayout(buttons);
+  // Wide enough that the growing numbers don't resize it.
+  setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 48);
+}
+
+void ProgressDialog::Begin() {
+  cancelled_ = false;
+  heading_->clear();
+  detail_->clear();
+  bar_->hide();
+  clock_.start();
+}
+
+void ProgressDialog::End() {
+  hide();
+  clock_.invalidate();
+}
+
+void ProgressDialog::reject() { cancelled_ = true; }
+
+QString ProgressDialog::Text() const { return heading_->text() + u'\n' + detail_->text(); }
+
+bool ProgressDialog::Transfer(const TransferProgress& progress) {
+  QString detail;
+  int percent = -1;
+  if (progress.total > 0) {
+    percent = static_cast<int>(progress.received * 100 / progress.total);
+    detail = ToQString(kBytesOfTotal)
+                 .arg(DataSize(progress.received), DataSize(progress.total))
+                 .arg(percent);
+  } else {
+    detail = ToQString(kBytesReceived).arg(DataSize(progress.received));
+  }
+  if (progress.bytes_per_second >= 1) {
+    detail += ToQString(kTransferRate)
+                  .arg(DataSize(static_cast<std::int64_t>(progress.bytes_per_second)));
+  }
+  return Step(ToQString(kDownloadingHeading), detail, percent);
+}
+
+bool ProgressDialog::Unpacked(std::uint64_t entries_done) {
+  const QString detail = entries_done == 1 ? ToQString(kOneEntryUnpacked)
+                                           : ToQString(kEntriesUnpacked).arg(entries_done);
+  return Step(ToQString(kUnpackingHeading), detail, -1);
+}
+
+bool ProgressDialog::Step(const QString& heading, const QString& detail, int percent) {
+  heading_->setText(heading);
+  detail_->setText(detail);
+  if (percent >= 0) bar_->setValue(percent);
+  if (bar_->isVisibleTo(this) != (percent >= 0)) bar_->setVisible(percent >= 0);
+  if (!isVisible()) {
+    // Until the dialog is up nothing blocks the main window, so no events
+    // may be handled yet.
+    if (!clock_.isValid() || clock_.elapsed() < kShowAfterMs) return !cancelled_;
+    show();
+  }
+  // The main window is blocked by the dialog: this paints and answers the
+  // window manager, takes the dialog's own input, and starts nothing else.
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !cancelled_;
+}
+
+}  // namespace qvx

@@ -1,0 +1,185 @@
+// The "Download" command with its progress dialog, against the local test
+// servers: slow, failing and silent ones.
+#include "shell/progress_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/main_window.h"
+#include "shell/pane_widget.h"
+#include "shell/qt_text.h"
+#include "support/fake_chooser.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+#include "support/temp_tree.h"
+#include "support/test_server.h"
+
+namespace qvx {
+namespace {
+
+using test::TempDir;
+using test::WorkingDir;
+
+// Counts the times a widget is shown.
+class ShowCounter : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++shows;
+    return false;
+  }
+  int shows = 0;
+};
+
+class ProgressDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.settings.BaseFolder = ToU16(QString::fromStdString(dir.path().string())) + u"/";
+    window = std::make_unique<MainWindow>(state, &chooser);
+    window->DownloadOptions().ca_file = server.ca_file();
+    window->Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->Progress().installEventFilter(&shows);
+  }
+
+  void SetUrl(const std::string& url) {
+    state.settings.ArchiveUrl = ToU16(QString::fromStdString(url));
+  }
+
+  // Presses "Download"; `while_shown` runs every 50 ms while the dialog is
+  // up (the command handles events only then).
+  void Download(std::function<void()> while_shown = {}) {
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (window->Progress().isVisible() && while_shown) while_shown();
+    });
+    tick.start();
+    QTest::mouseClick(static_cast<QPushButton*>(window->Control(kDownloadId)), Qt::LeftButton);
+  }
+
+  QStringList PaneLines() const {
+    return ToQString(window->Pane().Text()).split(QStringLiteral("\r\n"));
+  }
+
+  test::TestServer& server = test::TestServer::Get();
+  TempDir dir;
+  WorkingDir cwd{dir.path()};
+  ShellState state;
+  test::FakeChooser chooser;
+  std::unique_ptr<MainWindow> window;
+  ShowCounter shows;
+};
+
+TEST_F(ProgressDialogTest, ShowsGrowingBytesAndCancelEndsTheDownloadWithNothingLeft) {
+  // 900 bytes (a number without digit grouping) in 20 pieces, 0.1 s apart.
+  server.Put("slow.bin", test::PatternBytes(900, 7));
+  SetUrl(server.Http() + "/slow/slow.bin?chunk=45&pause=0.1");
+  state.keywords = {u"kept"};
+  QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+
+  const QRegularExpression shown(QStringLiteral("^(\\d+) bytes of 900 bytes \\((\\d+)%\\)"));
+  std::vector<int> received;
+  bool sort_clicked = false;
+  bool modal = false;
+  int received_at_cancel = -1;
+  Download([&] {
+    ProgressDialog& progress = window->Progress();
+    modal = QApplication::activeModalWidget() == &progress;
+    const QStringList lines = progress.Text().split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Downloading the source archive..."));
+    const QRegularExpressionMatch match = shown.match(lines[1]);
+    if (!match.hasMatch()) return;  // nothing received yet
+    const int bytes = match.captured(1).toInt();
+    EXPECT_EQ(match.captured(2).toInt(), bytes * 100 / 900) << lines[1].toStdString();
+    if (received.empty() || received.back() != bytes) received.push_back(bytes);
+    if (!sort_clicked) {
+      // The main window takes no input meanwhile: "Sort" stays unpressed.
+      sort_clicked = true;
+      QWidget* sort = window->Control(kSortId);
+      QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, sort->geometry().center());
+    } else if (received.size() >= 3 && received_at_cancel < 0) {
+      received_at_cancel = bytes;
+      QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+    }
+  });
+
+  EXPECT_EQ(shows.shows, 1);
+  EXPECT_TRUE(modal) << "the dialog blocks the main window";
+  EXPECT_EQ(window->Progress().parentWidget(), window.get());
+  EXPECT_FALSE(window->Progress().isVisible());
+  ASSERT_GE(received.size(), 3u);
+  for (size_t i = 1; i < received.size(); ++i) EXPECT_LT(received[i - 1], received[i]);
+  EXPECT_GT(received_at_cancel, 0);
+  EXPECT_LT(received_at_cancel, 900) << "cancelled before the end";
+
+  const QStringList lines = PaneLines();
+  EXPECT_EQ(lines,
+            (QStringList{QStringLiteral("Downloading, please wait..."),
+                         QStringLiteral("File download started..."),
+                         QStringLiteral("File download failed!"), QStringLiteral("cancelled")}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
+  EXPECT_EQ(state.keywords, KeywordList{u"kept"});
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+TEST_F(ProgressDialogTest, AnErrorAnswerStaysOnScreenAndTheListStaysForSort) {
+  SetUrl(server.Http() + "/missing");
+  state.keywords = {u"b", u"a"};
+  Download();
+  EXPECT_EQ(shows.shows, 0) << "a fast answer never flashes the dialog";
+  const QStringList lines = PaneLines();
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
+  EXPECT_EQ(lines[3], QStringLiteral("HTTP status 404"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
+
+  QTest::mouseClick(static_cast<QPushButton*>(window->Control(kSortId)), Qt::LeftButton);
+  EXPECT_EQ(window->Pane().Text(), u"a\r\nb");
+}
+
+TEST_F(ProgressDialogTest, ASilentServerFailsAtTheConnectTimeout) {
+  window->DownloadOptions().connect_timeout_seconds = 2;
+  SetUrl(server.SilentHttps() + "/master.zip");
+  state.keywords = {u"kept"};
+  Download();
+  EXPECT_EQ(shows.shows, 1) << "two seconds of waiting show the dialog";
+  EXPECT_FALSE(window->Progress().isVisible());
+  const QStringList lines = PaneLines();
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
+  EXPECT_TRUE(lines[3].contains(QStringLiteral("time"))) << lines[3].toStdString();
+  EXPECT_EQ(state.keywords, KeywordList{u"kept"});
+}
+
+TEST_F(ProgressDialogTest, ASlowGoodDownloadGoesOnToTheRefreshAndACloseWaitsForIt) {
+  server.Put("sample.zip", test::ReadFileBytes(QVX_SAMPLE_ZIP));
+  SetUrl(server.Http() + "/slow/sample.zip?chunk=200&pause=0.1");
+  bool closed = false;
+  Download([&] {
+    if (closed) return;
+    closed = true;
+    window->close();
+  });
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(state.quit) << "the close request is taken once the command is over";
+  EXPECT_EQ(shows.shows, 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Basic-master/QVX4179Basic/Commands.ino"));
+  EXPECT_EQ(PaneLines().value(0), QStringLiteral("Reading \"QVX4179Basic.ino\""));
+  EXPECT_EQ(state.keywords.size(), 36u);
+}
+
+}  // namespace
+}  // namespace qvx
