@@ -81,12 +81,18 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 kill -0 "$program" 2>/dev/null && fail "the packaged program did not end on SIGTERM within 10 s"
-wait "$program" || true
+status=0
+wait "$program" || status=$?
 program=""
+[[ $status -eq 0 ]] || fail "the packaged program ended with status $status on SIGTERM"
 
-# A run that is killed never gets to write its settings back.
-cmp -s "$tmp/settings-before" "$work/QVXbasic.ini" ||
-  fail "the settings file changed although the program was killed"
+# SIGTERM ends the run as closing the window does: the settings are written
+# back, the chosen folder kept and every entry present.
+grep -q "^Folder = $tmp/base/"$'\r'"\$" "$work/QVXbasic.ini" ||
+  fail "the settings file lost its folder on SIGTERM: $(cat -A "$work/QVXbasic.ini")"
+for key in MainX MainY MainW MainH "Sub folder" Main Functions Commands "HTTP file"; do
+  grep -q "^$key = " "$work/QVXbasic.ini" || fail "the settings file has no $key entry after SIGTERM"
+done
 [[ "$(ls "$work")" == "QVXbasic.ini" ]] || fail "unexpected files in the working folder: $(ls "$work")"
 
 echo "package: $(basename "$deb") builds, holds the program, its desktop entry and icon, and runs"
