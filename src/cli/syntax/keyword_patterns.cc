@@ -1,0 +1,162 @@
+#include "cli/syntax/keyword_patterns.h"
+
+#include <QChar>
+#include <QSet>
+#include <algorithm>
+#include <utility>
+
+namespace qvx::syntax {
+namespace {
+
+// A pattern's slice of the keyword list ends once its alternatives pass this
+// many characters: PCRE2 refuses patterns that compile past 64 KiB.
+constexpr qsizetype kSliceCharacters = 3000;
+
+bool HoldsLineBreak(const QString& text) {
+  return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028)) ||
+         text.contains(QChar(0x2029)) || text.contains(QChar(0x85));
+}
+
+char32_t CodePointAt(const QString& text, qsizetype i) {
+  const QChar c = text[i];
+  if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+    return QChar::surrogateToUcs4(c, text[i + 1]);
+  return c.unicode();
+}
+
+std::vector<QString> Cleaned(const std::vector<std::u16string>& words, bool case_sensitive,
+                             QSet<QString>& seen) {
+  std::vector<QString> kept;
+  for (const auto& word : words) {
+    QString text = QString::fromStdU16String(word);
+    if (text.isEmpty() || HoldsLineBreak(text)) continue;
+    const QString key = case_sensitive ? text : text.toCaseFolded();
+    if (seen.contains(key)) continue;
+    seen.insert(key);
+    kept.push_back(std::move(text));
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const QString& a, const QString& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  return kept;
+}
+
+// Fills each entry's rivals from `others`: found through a sorted list of
+// the others' match keys, so the cost follows the keywords sharing a prefix.
+void FindRivals(std::vector<KeywordEntry>& entries, const std::vector<KeywordEntry>& others,
+                bool case_sensitive) {
+  auto key = [case_sensitive](const QString& s) { return case_sensitive ? s : s.toCaseFolded(); };
+  std::vector<std::pair<QString, const QString*>> sorted;
+  sorted.reserve(others.size());
+  for (const auto& other : others) sorted.emplace_back(key(other.text), &other.text);
+  std::sort(sorted.begin(), sorted.end());
+  for (auto& entry : entries) {
+    const QString prefix = key(entry.text);
+    auto it =
+        std::lower_bound(sorted.begin(), sorted.end(), std::pair(prefix, (const QString*)nullptr));
+    for (; it != sorted.end() && it->first.startsWith(prefix); ++it) {
+      if (it->first.size() > prefix.size() &&
+          !IsWordCharacter(CodePointAt(it->first, prefix.size())))
+        entry.longer_rivals.append(*it->second);
+    }
+  }
+}
+
+}  // namespace
+
+bool IsWordCharacter(char32_t c) {
+  if (c == U'_' || c == U'$' || c == U'.') return true;
+  switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Number_DecimalDigit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+KeywordSet PrepareKeywords(const SyntaxInput& input) {
+  KeywordSet set;
+  set.case_sensitive = input.case_sensitive;
+  for (QChar c : QString::fromStdU16String(input.version))
+    set.version.append(c.category() == QChar::Other_Control || HoldsLineBreak(QString(c)) ? u' '
+                                                                                          : c);
+  set.version = set.version.trimmed();
+  QSet<QString> seen;
+  for (auto& text : Cleaned(input.commands, input.case_sensitive, seen))
+    set.commands.push_back({std::move(text), {}});
+  for (auto& text : Cleaned(input.functions, input.case_sensitive, seen))
+    set.functions.push_back({std::move(text), {}});
+  FindRivals(set.commands, set.functions, input.case_sensitive);
+  FindRivals(set.functions, set.commands, input.case_sensitive);
+  return set;
+}
+
+QString HeaderComment(const KeywordSet& set) {
+  QString text = QString::fromLatin1(kLanguageName) + QStringLiteral(" commands and functions");
+  if (!set.version.isEmpty()) text += QStringLiteral(", interpreter version ") + set.version;
+  return text;
+}
+
+QString XmlHeaderComment(const KeywordSet& set) {
+  QString text = HeaderComment(set);
+  while (text.contains(QStringLiteral("--")))
+    text.replace(QStringLiteral("--"), QStringLiteral("- -"));
+  return u' ' + text + u' ';
+}
+
+QString EscapeRegexLiteral(const QString& text) {
+  static const QString kMeta = QStringLiteral(".^$|?*+()[]{}");
+  QString out;
+  out.reserve(text.size() * 2);
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    // A backslash is spelled by its code, so no engine's own "\%"-style
+    // sequences can form from a keyword's text.
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || u == u'\\')
+      out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QChar(u'0'));
+    else if (kMeta.contains(c))
+      out += u'\\', out += c;
+    else
+      out += c;
+  }
+  return out;
+}
+
+QStringList KeywordRegexes(const std::vector<KeywordEntry>& entries, bool case_sensitive) {
+  const QString word = QString::fromUtf16(kWordClass);
+  const QString head = (case_sensitive ? QString() : QStringLiteral("(?i)")) +
+                       QStringLiteral("(?<!") + word + QStringLiteral(")(?:");
+  const QString tail = QStringLiteral(")(?!") + word + QStringLiteral(")");
+  QStringList patterns;
+  QString alternatives;
+  auto flush = [&] {
+    if (!alternatives.isEmpty()) patterns.append(head + alternatives + tail);
+    alternatives.clear();
+  };
+  for (const auto& entry : entries) {
+    QString alternative;
+    if (!entry.longer_rivals.isEmpty()) {
+      QStringList rivals;
+      for (const auto& rival : entry.longer_rivals) rivals.append(EscapeRegexLiteral(rival));
+      alternative = QStringLiteral("(?!(?:") + rivals.join(u'|') + QStringLiteral(")(?!") + word +
+                    QStringLiteral("))");
+    }
+    alternative += EscapeRegexLiteral(entry.text);
+    if (!alternatives.isEmpty() && alternatives.size() + alternative.size() > kSliceCharacters)
+      flush();
+    if (!alternatives.isEmpty()) alternatives += u'|';
+    alternatives += alternative;
+  }
+  flush();
+  return patterns;
+}
+
+}  // namespace qvx::syntax

@@ -1,0 +1,39 @@
+// Editor syntax files for the interpreter's language ("qvxbasic", shown as
+// "QVX Basic"): commands in the editor's keyword style, functions in its
+// function style, the version text only in a header comment.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvx {
+
+enum class SyntaxFormat { kVim, kGtkSourceView, kKate, kTextMate, kSublime, kNotepadPlusPlus };
+
+// The format named "vim", "gtksourceview", "kate", "textmate", "sublime" or
+// "notepadpp" (exactly, lower case); nullopt for any other name.
+std::optional<SyntaxFormat> ParseSyntaxFormat(std::string_view name);
+
+// The file name the editor expects: "qvxbasic.vim", "qvxbasic.lang",
+// "qvxbasic.xml", "qvxbasic.tmLanguage.json", "qvxbasic.sublime-syntax",
+// "qvxbasic.udl.xml".
+std::string SyntaxFileName(SyntaxFormat format);
+
+struct SyntaxInput {
+  std::u16string version;  // goes into a header comment only
+  std::vector<std::u16string> commands, functions;
+  bool case_sensitive = false;
+};
+
+// The whole file in UTF-8. A keyword is highlighted where it is neither
+// preceded nor followed by a word character (a letter, combining mark or
+// decimal digit of any script, "_", "$" or "."); where keywords start at the
+// same place, the longest wins. Empty keywords and keywords holding a line
+// break are left out (no editor matches across lines); a keyword listed twice
+// (ignoring case unless case_sensitive) is written once, and one that is both
+// a command and a function is written as a command.
+std::string WriteSyntaxFile(SyntaxFormat format, const SyntaxInput& input);
+
+}  // namespace qvx

@@ -1,0 +1,68 @@
+// GtkSourceView 5 language definition (.lang): one simple context per
+// keyword pattern, mapped to the styles def:keyword and def:builtin.
+#include <QXmlStreamWriter>
+
+#include "cli/syntax/syntax_writers.h"
+
+namespace qvx::syntax {
+namespace {
+
+void WriteContexts(QXmlStreamWriter& xml, const std::vector<KeywordEntry>& entries,
+                   bool case_sensitive, const QString& style) {
+  int n = 0;
+  for (const QString& pattern : KeywordRegexes(entries, case_sensitive)) {
+    xml.writeStartElement("context");
+    xml.writeAttribute("id", style + u'-' + QString::number(++n));
+    xml.writeAttribute("style-ref", style);
+    xml.writeTextElement("match", pattern);
+    xml.writeEndElement();
+  }
+}
+
+}  // namespace
+
+std::string WriteGtkSourceViewSyntax(const KeywordSet& set) {
+  QByteArray bytes;
+  QXmlStreamWriter xml(&bytes);
+  xml.setAutoFormatting(true);
+  xml.writeStartDocument();
+  xml.writeComment(XmlHeaderComment(set));
+  xml.writeStartElement("language");
+  xml.writeAttribute("id", kLanguageId);
+  xml.writeAttribute("name", kLanguageName);
+  xml.writeAttribute("version", "2.0");
+  xml.writeAttribute("section", "Source");
+
+  xml.writeStartElement("metadata");
+  xml.writeStartElement("property");
+  xml.writeAttribute("name", "globs");
+  xml.writeCharacters("*.bas");
+  xml.writeEndElement();
+  xml.writeEndElement();
+
+  xml.writeStartElement("styles");
+  for (auto [id, name, map] : {std::tuple{"command", "Command", "def:keyword"},
+                               std::tuple{"function", "Function", "def:builtin"}}) {
+    xml.writeStartElement("style");
+    xml.writeAttribute("id", id);
+    xml.writeAttribute("name", name);
+    xml.writeAttribute("map-to", map);
+    xml.writeEndElement();
+  }
+  xml.writeEndElement();
+
+  xml.writeStartElement("definitions");
+  xml.writeStartElement("context");
+  xml.writeAttribute("id", kLanguageId);
+  xml.writeStartElement("include");
+  WriteContexts(xml, set.commands, set.case_sensitive, "command");
+  WriteContexts(xml, set.functions, set.case_sensitive, "function");
+  xml.writeEndElement();  // include
+  xml.writeEndElement();  // context
+  xml.writeEndElement();  // definitions
+  xml.writeEndElement();  // language
+  xml.writeEndDocument();
+  return bytes.toStdString();
+}
+
+}  // namespace qvx::syntax

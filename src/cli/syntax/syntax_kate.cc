@@ -1,0 +1,66 @@
+// KSyntaxHighlighting (Kate, KWrite, KDevelop) definition: RegExpr rules in
+// one context. Keyword lists can't be used: their words end at the engine's
+// delimiters, which a blank always is, so "end if" could never be one word.
+#include <QXmlStreamWriter>
+
+#include "cli/syntax/syntax_writers.h"
+
+namespace qvx::syntax {
+namespace {
+
+void WriteRules(QXmlStreamWriter& xml, const std::vector<KeywordEntry>& entries,
+                bool case_sensitive, const char* attribute) {
+  for (const QString& pattern : KeywordRegexes(entries, case_sensitive)) {
+    xml.writeStartElement("RegExpr");
+    xml.writeAttribute("attribute", attribute);
+    xml.writeAttribute("context", "#stay");
+    xml.writeAttribute("String", pattern);
+    xml.writeEndElement();
+  }
+}
+
+}  // namespace
+
+std::string WriteKateSyntax(const KeywordSet& set) {
+  QByteArray bytes;
+  QXmlStreamWriter xml(&bytes);
+  xml.setAutoFormatting(true);
+  xml.writeStartDocument();
+  xml.writeDTD("<!DOCTYPE language>");
+  xml.writeComment(XmlHeaderComment(set));
+  xml.writeStartElement("language");
+  xml.writeAttribute("name", kLanguageName);
+  xml.writeAttribute("section", "Sources");
+  xml.writeAttribute("extensions", "*.bas");
+  xml.writeAttribute("version", "1");
+  xml.writeAttribute("kateversion", "5.0");
+  xml.writeAttribute("casesensitive", set.case_sensitive ? "1" : "0");
+
+  xml.writeStartElement("highlighting");
+  xml.writeStartElement("contexts");
+  xml.writeStartElement("context");
+  xml.writeAttribute("name", "Normal");
+  xml.writeAttribute("attribute", "Normal Text");
+  xml.writeAttribute("lineEndContext", "#stay");
+  WriteRules(xml, set.commands, set.case_sensitive, "Command");
+  WriteRules(xml, set.functions, set.case_sensitive, "Function");
+  xml.writeEndElement();  // context
+  xml.writeEndElement();  // contexts
+
+  xml.writeStartElement("itemDatas");
+  for (auto [name, style] :
+       {std::pair{"Normal Text", "dsNormal"}, std::pair{"Command", "dsKeyword"},
+        std::pair{"Function", "dsFunction"}}) {
+    xml.writeStartElement("itemData");
+    xml.writeAttribute("name", name);
+    xml.writeAttribute("defStyleNum", style);
+    xml.writeEndElement();
+  }
+  xml.writeEndElement();  // itemDatas
+  xml.writeEndElement();  // highlighting
+  xml.writeEndElement();  // language
+  xml.writeEndDocument();
+  return bytes.toStdString();
+}
+
+}  // namespace qvx::syntax

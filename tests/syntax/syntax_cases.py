@@ -1,0 +1,188 @@
+"""Shared by the editor checks of the syntax files: the keyword lists (the
+sample sources' keywords and a table of awkward ones), the lines of text the
+editors colour, the word-boundary rule as a small reference model, and the
+comparison of an engine's colours with the model, character by character.
+
+Every check script runs as  python3 check_ENGINE.py WRITE_SYNTAX_FILES SAMPLE_DIR
+and exits 1 with a report of the first differences."""
+import json
+import pathlib
+import subprocess
+import sys
+import tempfile
+import unicodedata
+
+COMMAND, FUNCTION, NONE = "C", "F", "."
+
+# Keywords the naive patterns get wrong: "$", ".", "\", blanks, a leading
+# digit, non-ASCII letters, one keyword the prefix of another within a kind
+# and across the two kinds, regex and Vim pattern characters, and a keyword
+# longer than Vim's 80-character limit for ":syntax keyword".
+AWKWARD_COMMANDS = ["end", "end if", "a\\b", "3d", "_x", "a", "dht", "on error", "x y z", "x",
+                    "a/b", "k%[", "q+", "(p)", "SET|GET", "v" * 90]
+AWKWARD_FUNCTIONS = ["LEN$", "Chr$", "dht.hum", "café", "on", "x y", "λx", "naïve"]
+
+
+def is_word_character(ch):
+    """Letters, combining marks and decimal digits of any script, _ $ ."""
+    return ch in "_$." or unicodedata.category(ch)[0] in "LM" or unicodedata.category(ch) == "Nd"
+
+
+def sample_keywords(sample_dir):
+    """The version, commands and functions of the sample sources: for each
+    marker, the first double-quoted, non-empty text within the 60 characters
+    that begin at the marker."""
+    base = pathlib.Path(sample_dir) / "Basic-master" / "QVX4179Basic"
+
+    def scan(name, marker):
+        text = (base / name).read_bytes().decode("cp1252", errors="replace")
+        found, at = [], text.find(marker)
+        while at >= 0:
+            window = text[at:at + 60]
+            open_quote = window.find('"')
+            close_quote = window.find('"', open_quote + 1) if open_quote >= 0 else -1
+            if close_quote > open_quote + 1:
+                found.append(window[open_quote + 1:close_quote])
+            at = text.find(marker, at + 1)
+        return found
+
+    version = scan("QVX4179Basic.ino", "BasicVersion =")
+    return (version[0] if version else "", scan("Commands.ino", "Param0 =="),
+            scan("Functions_and_var_management.ino", "FunctionName =="))
+
+
+def keyword_list(sample_dir, case_sensitive):
+    version, commands, functions = sample_keywords(sample_dir)
+    assert commands and functions, "the sample sources hold no keywords"
+    return {"version": version, "commands": commands + AWKWARD_COMMANDS,
+            "functions": functions + AWKWARD_FUNCTIONS, "case_sensitive": case_sensitive}
+
+
+def reference_colours(line, keywords, case_sensitive):
+    """What the rule says: scanning from the left, a keyword counts where no
+    word character stands right before or after it; the longest one wins."""
+    fold = (lambda s: s) if case_sensitive else (lambda s: s.lower())
+    table = {}
+    for kind in (FUNCTION, COMMAND):  # a command wins over an equal function
+        for word in keywords[kind]:
+            table[fold(word)] = kind
+    by_length = sorted(table, key=len, reverse=True)
+    folded = fold(line)
+    colours, i = [], 0
+    while i < len(line):
+        if i == 0 or not is_word_character(line[i - 1]):
+            for word in by_length:
+                end = i + len(word)
+                if folded.startswith(word, i) and (end == len(line) or
+                                                   not is_word_character(line[end])):
+                    colours.append(table[word] * len(word))
+                    i = end
+                    break
+            else:
+                colours.append(NONE)
+                i += 1
+        else:
+            colours.append(NONE)
+            i += 1
+    return "".join(colours)
+
+
+def mixed_case(word):
+    return "".join(c.upper() if i % 2 else c.lower() for i, c in enumerate(word))
+
+
+def test_lines(lists):
+    """Each keyword alone between blanks as written, in upper, lower and mixed
+    case, and glued to word characters (PRINTX, XPRINT, PRINT_1, PRINT$,
+    PRINT.5, letters and digits of other scripts) or to other characters
+    (punctuation, symbols, blanks); then the keywords in one line."""
+    lines = []
+    words = lists["commands"] + lists["functions"]
+    for word in words:
+        for variant in dict.fromkeys([word, word.upper(), word.lower(), mixed_case(word)]):
+            lines.append(f" {variant} ")
+        for glued in (word + "X", "X" + word, word + "_1", word + "$", word + ".5", "é" + word,
+                      f"({word})", f"{word},{word}", f"\t{word}\t", word + "\\",
+                      "中" + word, word + "١", "×" + word, word + "—"):
+            lines.append(f" {glued} ")
+    lines.append(" ".join(words))
+    lines.append(lists["version"])
+    return lines
+
+
+# Lines whose colours are written out by hand, to keep the model honest.
+HAND_CHECKED = [
+    (" PRINT ", ".CCCCC."), (" print ", ".CCCCC."), (" PrInT ", ".CCCCC."),
+    (" PRINTX XPRINT PRINT_1 ", "......................."),
+    (" end if ", ".CCCCCC."), (" end ifx ", ".CCC....."),
+    (" LEN$(1) ", ".FFFF...."), (" dht.hum dht dht.x ", ".FFFFFFF.CCC......."),
+    (" a\\b a\\ ", ".CCC.C.."), (" on error on x y z x y x ", ".CCCCCCCC.FF.CCCCC.FFF.C."),
+    (" 3d 3dx café cafés ", ".CC.....FFFF......."),
+]
+
+
+def check_model(lists):
+    keywords = {COMMAND: lists["commands"], FUNCTION: lists["functions"]}
+    for line, want in HAND_CHECKED:
+        got = reference_colours(line, keywords, False)
+        assert got == want, f"reference model: {line!r} gives {got!r}, want {want!r}"
+
+
+def write_files(driver, lists, folder):
+    path = pathlib.Path(folder) / "list.json"
+    path.write_text(json.dumps(lists, ensure_ascii=False), encoding="utf-8")
+    subprocess.run([driver, str(path), str(folder)], check=True)
+
+
+def compare(engine, lines, got, lists, report_limit=12):
+    """Compares the engine's colours (one string of C/F/. per line) with the
+    model's; returns the lines that differ, in a readable form."""
+    keywords = {COMMAND: lists["commands"], FUNCTION: lists["functions"]}
+    problems = []
+    for line, colours in zip(lines, got):
+        want = reference_colours(line, keywords, lists["case_sensitive"])
+        if colours != want:
+            problems.append(f"{engine}: {line!r}\n   engine {colours}\n   wanted {want}")
+    if len(got) != len(lines):
+        problems.append(f"{engine}: {len(got)} lines coloured, {len(lines)} written")
+    return problems[:report_limit] + ([f"... {len(problems) - report_limit} more"]
+                                      if len(problems) > report_limit else [])
+
+
+def expected_lists(lists):
+    """The keywords a file must hold: each once (ignoring case unless case
+    sensitive), a function equal to a command only as the command."""
+    fold = (lambda s: s) if lists["case_sensitive"] else (lambda s: s.lower())
+    seen, out = set(), {}
+    for kind in ("commands", "functions"):
+        out[kind] = []
+        for word in lists[kind]:
+            if word and fold(word) not in seen:
+                seen.add(fold(word))
+                out[kind].append(word)
+    return out
+
+
+def run(engine, file_name, colour_lines):
+    """The whole check for one engine: `colour_lines(folder, lines, lists)`
+    loads the files written into `folder` and returns the colours of `lines`.
+    The file must name the interpreter's version (in its header comment)."""
+    driver, sample_dir = sys.argv[1], sys.argv[2]
+    problems, checked = [], 0
+    for case_sensitive in (False, True):
+        lists = keyword_list(sample_dir, case_sensitive)
+        check_model(lists)
+        lines = test_lines(lists)
+        with tempfile.TemporaryDirectory(prefix="qvx-syntax-") as folder:
+            write_files(driver, lists, folder)
+            text = (pathlib.Path(folder) / file_name).read_text(encoding="utf-8")
+            if lists["version"] not in text:
+                problems.append(f"{engine}: {file_name} does not name the version")
+            got = colour_lines(folder, lines, lists)
+        problems += compare(f"{engine} (case_sensitive={case_sensitive})", lines, got, lists)
+        checked += len(lines)
+    if problems:
+        print("\n".join(problems))
+        print(f"{engine}: colours differ from the word-boundary rule")
+        sys.exit(1)
+    print(f"{engine}: {checked} lines coloured as the word-boundary rule says")
