@@ -68,12 +68,16 @@ def check(path, lists):
         assert styles[f"KEYWORDS{i}"]["fgColor"] == same["fgColor"], f"KEYWORDS{i} styled apart"
     colours = {styles[n]["fgColor"] for n in ("DEFAULT", "KEYWORDS1", "KEYWORDS2")}
     assert len(colours) == 3, "commands, functions and plain text need colours of their own"
-    want = syntax_cases.expected_lists(lists)
+    want = syntax_cases.expected_lists(syntax_cases.drop_unwritable(lists))
     for kind in ("commands", "functions"):
+        # A double quote or a control character can't stand in a group.
+        want[kind] = [w for w in want[kind]
+                      if '"' not in w and not any(ord(c) < 0x20 or ord(c) == 0x7F for c in w)]
         assert sorted(got[kind]) == sorted(want[kind]), \
             f"{kind}: missing {set(want[kind]) - set(got[kind])}, extra {set(got[kind]) - set(want[kind])}"
     text = pathlib.Path(path).read_text(encoding="utf-8")
-    assert lists["version"] in text, "the version is not named"
+    if "--" not in lists["version"]:  # an XML comment can't hold "--"
+        assert lists["version"] in text, "the version is not named"
     assert all(lists["version"] not in g for g in groups.values()), "the version in a keyword list"
     return got
 
@@ -86,7 +90,7 @@ def main():
             "commands": [f"CMD{i:05d}" for i in range(5000)],
             "functions": [f"FN{i:05d}" for i in range(4000)] + ["two words"]}
     cases = [syntax_cases.keyword_list(sample_dir, False),
-             syntax_cases.keyword_list(sample_dir, True), many]
+             syntax_cases.keyword_list(sample_dir, True), many, syntax_cases.hostile_list()[0]]
     for lists in cases:
         with tempfile.TemporaryDirectory(prefix="qvx-syntax-") as folder:
             syntax_cases.write_files(driver, lists, folder)

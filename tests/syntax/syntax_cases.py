@@ -142,7 +142,12 @@ def compare(engine, lines, got, lists, report_limit=12):
     for line, colours in zip(lines, got):
         want = reference_colours(line, keywords, lists["case_sensitive"])
         if colours != want:
-            problems.append(f"{engine}: {line!r}\n   engine {colours}\n   wanted {want}")
+            # Around the first difference, for lines too long to read whole.
+            at = next((i for i, (a, b) in enumerate(zip(colours, want)) if a != b),
+                      min(len(colours), len(want)))
+            cut = slice(max(0, at - 40), at + 40)
+            problems.append(f"{engine}: {line[cut]!r} (from character {cut.start})\n"
+                            f"   engine {colours[cut]}\n   wanted {want[cut]}")
     if len(got) != len(lines):
         problems.append(f"{engine}: {len(got)} lines coloured, {len(lines)} written")
     return problems[:report_limit] + ([f"... {len(problems) - report_limit} more"]
@@ -163,23 +168,57 @@ def expected_lists(lists):
     return out
 
 
+def long_list():
+    """A list long enough to be cut into several patterns, with keywords that
+    are prefixes of much longer ones of both kinds (so they land in other
+    patterns than the keywords they must give way to)."""
+    prefixes = ["go", "go to the very end of a long list", "a", "a b"]
+    return {"version": "long list", "case_sensitive": False,
+            "commands": [f"CMD{i:04d}" for i in range(2000)] + prefixes[:2] + prefixes[2:3],
+            "functions": [f"fn_{i:04d}" for i in range(1500)] + ["go to", "a b"]}, \
+        prefixes + ["go to", "CMD0000", "CMD1999", "fn_0000", "fn_1499"]
+
+
+def hostile_list():
+    """Characters that XML, JSON, YAML and Vim scripts must escape, control
+    characters, a line break (such a keyword is left out), an empty keyword
+    and one of 1,000 characters (Vim colours no line past its 3,000th column)."""
+    return {"version": "1.0 <&> ]]> 'x' -- \"q\" # : end", "case_sensitive": False,
+            "commands": ["a\tb", "x\x01y", "two\nlines", "", "<&>", "]]>", "'q'", "#c", "k: v",
+                         "{p}", "@w", "%q", "n" * 1000],
+            "functions": ["f\x7fg", '"q"', "- x", "*"]}, None
+
+
+def drop_unwritable(lists):
+    """Without empty keywords and those holding a line break: no file can
+    hold them."""
+    def keep(word):
+        return word and "\n" not in word and "\r" not in word
+
+    return dict(lists, commands=[w for w in lists["commands"] if keep(w)],
+                functions=[w for w in lists["functions"] if keep(w)])
+
+
 def run(engine, file_name, colour_lines):
     """The whole check for one engine: `colour_lines(folder, lines, lists)`
     loads the files written into `folder` and returns the colours of `lines`.
     The file must name the interpreter's version (in its header comment)."""
     driver, sample_dir = sys.argv[1], sys.argv[2]
+    cases = [(keyword_list(sample_dir, False), None), (keyword_list(sample_dir, True), None),
+             long_list(), hostile_list()]
+    check_model(cases[0][0])
     problems, checked = [], 0
-    for case_sensitive in (False, True):
-        lists = keyword_list(sample_dir, case_sensitive)
-        check_model(lists)
-        lines = test_lines(lists)
+    for lists, focus in cases:
+        shown = drop_unwritable(lists)
+        lines = test_lines(shown if focus is None else dict(shown, commands=focus, functions=[]))
         with tempfile.TemporaryDirectory(prefix="qvx-syntax-") as folder:
             write_files(driver, lists, folder)
             text = (pathlib.Path(folder) / file_name).read_text(encoding="utf-8")
-            if lists["version"] not in text:
+            if "--" not in lists["version"] and lists["version"] not in text:
                 problems.append(f"{engine}: {file_name} does not name the version")
-            got = colour_lines(folder, lines, lists)
-        problems += compare(f"{engine} (case_sensitive={case_sensitive})", lines, got, lists)
+            got = colour_lines(folder, lines, shown)
+        problems += compare(f"{engine} ({lists['version'][:20]}, case_sensitive="
+                            f"{lists['case_sensitive']})", lines, got, shown)
         checked += len(lines)
     if problems:
         print("\n".join(problems))
