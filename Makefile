@@ -1,11 +1,12 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; `make bench`
+# times the program against reference tools (bench/run_benchmarks.py).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # WERROR=ON turns every compiler warning into an error (CI builds so).
 WERROR ?= OFF
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure program build run test format demo package clean
+.PHONY: deps configure program build run test bench format demo package clean
 
 deps:
 	@./scripts/install-deps
@@ -27,6 +28,9 @@ run: program
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@python3 bench/run_benchmarks.py $(BUILD) --json $(BUILD)/bench-results.json
 
 # Formats every C and C++ file as CI expects (scripts/check-format checks).
 format:

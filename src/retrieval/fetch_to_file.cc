@@ -152,6 +152,9 @@ bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchO
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
+  // libcurl's largest receive buffer: a fast transfer then takes a fraction
+  // of the reads, polls and file writes that the default 16 KiB costs.
+  curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 512L * 1024);
   // An error page is not the archive; a redirect loop must end; neither a
   // server that stops sending nor one that never completes the connection or
   // the TLS handshake may hold the window for longer than a minute.

@@ -1,0 +1,532 @@
+#!/usr/bin/env python3
+"""`make bench`: every performance figure of the program side by side with a
+reference taken in the same run, one line per figure and size.
+
+Whole commands are timed from outside: the runner starts our command and the
+reference in turns (ours first in one round, the reference first in the next),
+so a machine that gets busier or quieter weighs on both alike. In-process
+figures come from the Google Benchmark programs, as CPU time per iteration.
+Every input is generated here, once, into BUILD/bench-data.
+
+Usage: run_benchmarks.py BUILD [--only NAME,...] [--runs N] [--json FILE]
+Figures: scan, pack, extract-many, extract-one, fetch, pane, startup, idle.
+"""
+import argparse
+import json
+import os
+import platform
+import random
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+MiB = 1 << 20
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+# ---------------------------------------------------------------- timing ---
+
+class Sample:
+    def __init__(self):
+        self.times = []  # seconds
+        self.peak_kib = 0
+
+    def add(self, seconds, peak_kib=0):
+        self.times.append(seconds)
+        self.peak_kib = max(self.peak_kib, peak_kib)
+
+    @property
+    def median(self):
+        return statistics.median(self.times)
+
+    def text(self, unit="ms"):
+        scale = 1000.0 if unit == "ms" else 1.0
+        return "%s %s (min %s, max %s)" % (
+            num(self.median * scale), unit, num(min(self.times) * scale),
+            num(max(self.times) * scale))
+
+
+def num(value):
+    if value >= 100:
+        return "%.0f" % value
+    if value >= 10:
+        return "%.1f" % value
+    return "%.2f" % value
+
+
+def run_timed(argv, cwd=None, env=None):
+    """Runs argv to its end with output to a scratch file (not /dev/null,
+    which grep would notice and stop early); gives (seconds, peak KiB, output)."""
+    with tempfile.TemporaryFile() as out:
+        start = time.perf_counter()
+        child = subprocess.Popen(argv, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT)
+        _, status, usage = os.wait4(child.pid, 0)
+        seconds = time.perf_counter() - start
+        child.returncode = os.waitstatus_to_exitcode(status)
+        out.seek(0)
+        output = out.read().decode(errors="replace")
+    if child.returncode != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), child.returncode, output[-500:]))
+    return seconds, usage.ru_maxrss, output
+
+
+def alternate(ours, reference, runs, setup=None, check=None, **kwargs):
+    """Times the two commands in turns; one untimed round first warms the
+    caches. setup() runs before every command, outside the timing."""
+    results = {"ours": Sample(), "reference": Sample()}
+    commands = {"ours": ours, "reference": reference}
+    for round_ in range(runs + 1):
+        order = ["ours", "reference"] if round_ % 2 == 0 else ["reference", "ours"]
+        for who in order:
+            if setup:
+                setup()
+            seconds, peak, output = run_timed(commands[who], **kwargs)
+            if check:
+                check(who, output)
+            if round_ > 0:
+                results[who].add(seconds, peak)
+    return results["ours"], results["reference"]
+
+
+def sync():
+    """Writes dirty pages out, so that a run starts with none pending from
+    the one before."""
+    subprocess.run(["sync"], check=True)
+
+
+REPORT = []
+
+
+def report(figure, size, ours, reference, reference_name, ratio, target, met, note=""):
+    line = "%-13s %-14s ours %-34s %-10s %-34s ratio %5.2f  target %-7s %s%s" % (
+        figure, size, ours, reference_name, reference, ratio, target,
+        "met" if met else "MISSED", ("  " + note) if note else "")
+    print(line, flush=True)
+    REPORT.append({"figure": figure, "size": size, "ours": ours, "reference": reference,
+                   "reference_name": reference_name, "ratio": round(ratio, 3),
+                   "target": target, "met": met, "note": note})
+
+
+# ------------------------------------------------------------------ data ---
+
+def text_block(seed, size):
+    """Source-like text: words, blanks and line ends, deflating to about a third."""
+    rnd = random.Random(seed)
+    words = [bytes(rnd.choice(b"abcdefghijklmnopqrstuvwxyzABCDEFGHIJ_0123456789")
+                   for _ in range(rnd.randint(1, 10))) for _ in range(5000)]
+    parts, length = [], 0
+    while length < size:
+        word = rnd.choice(words) + (b"\r\n" if rnd.random() < 0.08 else b" ")
+        parts.append(word)
+        length += len(word)
+    return b"".join(parts)[:size]
+
+
+def make_scan_source(folder, size):
+    """A commands source of `size` bytes with a marker every 2 KiB."""
+    path = os.path.join(folder, "Commands.ino")
+    if os.path.exists(path):
+        return path
+    os.makedirs(folder, exist_ok=True)
+    filler = b"    x = ReadValue(pos); if (x < 0) { ShowError(\"bad value\"); return; }\r\n"
+    body = filler * (2048 // len(filler) + 1)
+    with open(path + ".tmp", "wb") as f:
+        written, i = 0, 0
+        while written < size:
+            head = b'  } else if (Param0 == "CMD%d") {\r\n' % i
+            chunk = (head + body)[:2048][:size - written]
+            f.write(chunk)
+            written += len(chunk)
+            i += 1
+    os.rename(path + ".tmp", path)
+    return path
+
+
+def make_many_files_zip(path, files, total):
+    """`files` files of equal size, `total` bytes in all, in folders of 100,
+    each folder's entry ahead of its files, deflated."""
+    if os.path.exists(path):
+        return path
+    per = total // files
+    block = text_block(files, 4 * MiB)
+    rnd = random.Random(files)
+    with zipfile.ZipFile(path + ".tmp", "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+        z.writestr("tree/", b"")
+        for i in range(files):
+            if i % 100 == 0:
+                z.writestr("tree/d%03d/" % (i // 100), b"")
+            offset = rnd.randrange(0, len(block) - per)
+            z.writestr("tree/d%03d/f%05d.txt" % (i // 100, i), block[offset:offset + per])
+    os.rename(path + ".tmp", path)
+    return path
+
+
+def make_one_entry_zip(path, size):
+    """One deflated entry of `size` bytes of text."""
+    if os.path.exists(path):
+        return path
+    block = text_block(size, 8 * MiB)
+    with zipfile.ZipFile(path + ".tmp", "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+        with z.open("big.txt", "w", force_zip64=True) as entry:
+            written, rnd = 0, random.Random(size)
+            while written < size:
+                offset = rnd.randrange(0, MiB)
+                piece = block[offset:offset + min(4 * MiB, size - written)]
+                entry.write(piece)
+                written += len(piece)
+    os.rename(path + ".tmp", path)
+    return path
+
+
+def make_random_file(path, size):
+    if os.path.exists(path):
+        return path
+    with open(path + ".tmp", "wb") as f:
+        for _ in range(size // MiB):
+            f.write(os.urandom(MiB))
+    os.rename(path + ".tmp", path)
+    return path
+
+
+def fresh_folder(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    sync()
+
+
+def count_files(folder):
+    return sum(len(names) for _, _, names in os.walk(folder))
+
+
+# --------------------------------------------------------------- figures ---
+
+def bench_scan(ctx):
+    """Refresh of one large commands source, the whole process, against
+    grep -c -F counting the marker lines of the same file."""
+    for size_mib in ctx.sizes("scan", [16, 64, 192]):
+        folder = os.path.join(ctx.data, "scan-%d" % size_mib)
+        source = make_scan_source(folder, size_mib * MiB)
+        counts = {}
+
+        def check(who, output):
+            counts[who] = output.strip()
+        ours, ref = alternate([ctx.bin("bench/refresh_command"), folder + "/"],
+                              ["grep", "-c", "-F", "Param0 ==", source],
+                              ctx.runs(11), check=check)
+        if counts["ours"] != counts["reference"]:
+            raise RuntimeError("scan: %s keywords against %s marker lines" % (
+                counts["ours"], counts["reference"]))
+        ratio = ours.median / ref.median
+        peak_mib = ours.peak_kib / 1024
+        limit_mib = size_mib + 16
+        report("scan", "%d MiB" % size_mib, ours.text(), ref.text(), "grep -c -F", ratio,
+               "<= 2", ratio <= 2 and peak_mib <= limit_mib,
+               "peak %.0f MiB (limit %d)" % (peak_mib, limit_mib))
+
+
+def google_benchmark(ctx, program, name_filter, repetitions):
+    """{benchmark name: [CPU seconds per iteration, one per repetition]}."""
+    out = os.path.join(ctx.data, "gbench.json")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    subprocess.run([ctx.bin(program), "--benchmark_filter=" + name_filter,
+                    "--benchmark_repetitions=%d" % repetitions,
+                    "--benchmark_out=" + out, "--benchmark_out_format=json"],
+                   check=True, stdout=subprocess.DEVNULL, env=env)
+    with open(out) as f:
+        data = json.load(f)
+    times = {}
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    for b in data["benchmarks"]:
+        if b.get("run_type") != "iteration":
+            continue
+        if b.get("error_occurred"):
+            raise RuntimeError("%s: %s" % (b["name"], b.get("error_message")))
+        times.setdefault(b["run_name"], []).append(b["cpu_time"] * scale[b["time_unit"]])
+    return times
+
+
+def samples(values):
+    s = Sample()
+    for v in values:
+        s.add(v)
+    return s
+
+
+def bench_pack(ctx):
+    """Sort and pack, and the whole Export (pane and clipboard in memory),
+    against sorting alone, in-process."""
+    sizes = ctx.sizes("pack", [250000, 1000000, 4000000])
+    pattern = "^BM_(Sort|SortAndPack|Export)/(%s)$" % "|".join(str(s) for s in sizes)
+    times = google_benchmark(ctx, "bench/export_keywords_perftest", pattern, ctx.runs(5))
+    for size in sizes:
+        sort = samples(times["BM_Sort/%d" % size])
+        pack = samples(times["BM_SortAndPack/%d" % size])
+        export = samples(times["BM_Export/%d" % size])
+        ratio = pack.median / sort.median
+        export_ratio = export.median / sort.median
+        report("sort+pack", "%d" % size, pack.text(), sort.text(), "sort", ratio,
+               "<= 1.1", ratio <= 1.1 and export_ratio <= 1.3,
+               "whole Export %s, ratio %.2f (target <= 1.3)" % (export.text(), export_ratio))
+
+
+def bench_extract_many(ctx):
+    """Extraction of a ZIP of many files into an empty folder, against
+    bsdtar -xf."""
+    for files in ctx.sizes("extract-many", [1000, 5000, 20000]):
+        archive = make_many_files_zip(os.path.join(ctx.data, "many-%d.zip" % files),
+                                      files, 200 * MiB)
+        target = os.path.join(ctx.data, "many-out")
+        made = {}
+
+        def check(who, output):
+            made[who] = count_files(target)
+        ours, ref = alternate([ctx.bin("bench/extract_command"), archive, target + "/"],
+                              ["bsdtar", "-xf", archive, "-C", target],
+                              ctx.runs(5), setup=lambda: fresh_folder(target), check=check)
+        shutil.rmtree(target, ignore_errors=True)
+        if made["ours"] != files or made["reference"] != files:
+            raise RuntimeError("extract-many: %s" % made)
+        ratio = ours.median / ref.median
+        report("extract-many", "%d files" % files, ours.text(), ref.text(), "bsdtar -xf",
+               ratio, "<= 1.0", ratio <= 1.0, "200 MiB of data")
+
+
+def bench_extract_one(ctx):
+    """Extraction of a ZIP holding one large entry, against bsdtar -xf."""
+    for size_mib in ctx.sizes("extract-one", [128, 512, 1024]):
+        archive = make_one_entry_zip(os.path.join(ctx.data, "one-%d.zip" % size_mib),
+                                     size_mib * MiB)
+        target = os.path.join(ctx.data, "one-out")
+        ours, ref = alternate([ctx.bin("bench/extract_command"), archive, target + "/"],
+                              ["bsdtar", "-xf", archive, "-C", target],
+                              ctx.runs(5), setup=lambda: fresh_folder(target))
+        big = os.path.join(target, "big.txt")
+        ok = os.path.getsize(big) == size_mib * MiB
+        shutil.rmtree(target, ignore_errors=True)
+        if not ok:
+            raise RuntimeError("extract-one: wrong size")
+        ratio = ours.median / ref.median
+        report("extract-one", "%d MiB" % size_mib, ours.text(), ref.text(), "bsdtar -xf",
+               ratio, "<= 1.15", ratio <= 1.15, "peak %.0f MiB" % (ours.peak_kib / 1024))
+
+
+def bench_fetch(ctx):
+    """A download from a local HTTP server into a new file, against curl -s -o."""
+    sizes = ctx.sizes("fetch", [128, 512, 1024])
+    served = os.path.join(ctx.data, "served")
+    os.makedirs(served, exist_ok=True)
+    for size_mib in sizes:
+        make_random_file(os.path.join(served, "file-%d.bin" % size_mib), size_mib * MiB)
+    server = subprocess.Popen([sys.executable, os.path.join(HERE, "file_server.py"), served],
+                              stdout=subprocess.PIPE)
+    try:
+        port = int(server.stdout.readline())
+        target = os.path.join(ctx.data, "fetched.bin")
+
+        def setup():
+            if os.path.exists(target):
+                os.unlink(target)
+            sync()
+        for size_mib in sizes:
+            url = "http://127.0.0.1:%d/file-%d.bin" % (port, size_mib)
+            ours, ref = alternate([ctx.bin("bench/fetch_command"), url, target],
+                                  ["curl", "-s", "-o", target, url], ctx.runs(5), setup=setup)
+            os.unlink(target)
+            ratio = ours.median / ref.median
+            report("fetch", "%d MiB" % size_mib, ours.text(), ref.text(), "curl -s -o",
+                   ratio, "<= 1.0", ratio <= 1.0)
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def bench_pane(ctx):
+    """Refresh into the real pane against one setPlainText of the text it
+    leaves, in-process on the offscreen platform."""
+    sizes = ctx.sizes("pane", [50000, 200000, 800000])
+    pattern = "^BM_(RefreshIntoPane|SetPlainText)/(%s)$" % "|".join(str(s) for s in sizes)
+    times = google_benchmark(ctx, "bench/pane_widget_perftest", pattern, ctx.runs(3))
+    for size in sizes:
+        ours = samples(times["BM_RefreshIntoPane/%d" % size])
+        ref = samples(times["BM_SetPlainText/%d" % size])
+        ratio = ours.median / ref.median
+        report("pane", "%d lines" % size, ours.text(), ref.text(), "setPlainText", ratio,
+               "<= 1.2", ratio <= 1.2)
+
+
+class Display:
+    """A private Xvfb without a window manager."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp"], pass_fds=[write_end],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number)
+        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            self.env.pop(name, None)
+        self.env.setdefault("XDG_RUNTIME_DIR", tempfile.mkdtemp(prefix="qvx-bench-xdg-"))
+        os.chmod(self.env["XDG_RUNTIME_DIR"], 0o700)
+        return self
+
+    def __exit__(self, *exc):
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+
+def program_folder(ctx):
+    """A working folder whose settings file names a base folder, so the
+    program starts without asking for one."""
+    folder = os.path.join(ctx.data, "program")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "QVXbasic.ini"), "wb") as f:
+        f.write(b"\xef\xbb\xbfFolder = " + folder.encode() + b"/\r\n")
+    return folder
+
+
+def bench_startup(ctx):
+    """Start to the first drawing in the window, against the smallest Qt
+    Widgets program built the same way."""
+    folder = program_folder(ctx)
+    timer = ctx.bin("bench/first_paint")
+    with Display() as display:
+        results = {"ours": Sample(), "reference": Sample()}
+        commands = {"ours": [timer, ctx.bin("qvxkeywords")],
+                    "reference": [timer, ctx.bin("bench/one_button")]}
+        for round_ in range(ctx.runs(21) + 1):
+            for who in (["ours", "reference"] if round_ % 2 == 0 else ["reference", "ours"]):
+                out = subprocess.run(commands[who], cwd=folder, env=display.env, check=True,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                ms, peak = out.stdout.split()
+                if round_ > 0:
+                    results[who].add(float(ms) / 1000, int(peak))
+    ours, ref = results["ours"], results["reference"]
+    ratio = ours.median / ref.median
+    libraries = len(subprocess.run(["ldd", ctx.bin("qvxkeywords")], check=True, text=True,
+                                   stdout=subprocess.PIPE).stdout.splitlines())
+    report("startup", "first paint", ours.text(), ref.text(), "one button", ratio, "<= 1.2",
+           ratio <= 1.2, "%d shared objects" % libraries)
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def bench_idle(ctx):
+    """CPU ticks the open, focused window takes in 10 s without input, once
+    10 s without input have passed; the reference is no program at all."""
+    folder = program_folder(ctx)
+    with Display() as display:
+        program = subprocess.Popen([ctx.bin("qvxkeywords")], cwd=folder, env=display.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = subprocess.run(
+                ["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(program.pid)],
+                env=display.env, check=True, text=True, stdout=subprocess.PIPE,
+                timeout=30).stdout.split()[0]
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=display.env,
+                           check=True, timeout=30)
+            start = cpu_ticks(program.pid)
+            time.sleep(10)
+            first = cpu_ticks(program.pid) - start
+            time.sleep(1)
+            start = cpu_ticks(program.pid)
+            time.sleep(10)
+            idle = cpu_ticks(program.pid) - start
+        finally:
+            program.send_signal(signal.SIGTERM)
+            program.wait()
+    print("%-13s %-14s ours %d ticks in 10 s (%d in the first 10 s after focus)   "
+          "reference 0 ticks   target 0   %s" % ("idle", "focused", idle, first,
+                                                 "met" if idle == 0 else "MISSED"), flush=True)
+    REPORT.append({"figure": "idle", "size": "focused", "ours": "%d ticks" % idle,
+                   "reference": "0 ticks", "reference_name": "nothing", "ratio": None,
+                   "target": "0", "met": idle == 0,
+                   "note": "%d ticks in the first 10 s" % first})
+
+
+FIGURES = {
+    "scan": bench_scan,
+    "pack": bench_pack,
+    "extract-many": bench_extract_many,
+    "extract-one": bench_extract_one,
+    "fetch": bench_fetch,
+    "pane": bench_pane,
+    "startup": bench_startup,
+    "idle": bench_idle,
+}
+
+
+class Context:
+    def __init__(self, build, runs, sizes):
+        self.build = os.path.abspath(build)
+        self.data = os.path.join(self.build, "bench-data")
+        os.makedirs(self.data, exist_ok=True)
+        self._runs = runs
+        self._sizes = sizes
+
+    def bin(self, name):
+        return os.path.join(self.build, name)
+
+    def runs(self, default):
+        return self._runs or default
+
+    def sizes(self, figure, default):
+        return self._sizes.get(figure, default)
+
+
+def machine():
+    model = ""
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                model = line.split(":", 1)[1].strip()
+                break
+    with open("/proc/meminfo") as f:
+        memory = int(f.readline().split()[1]) // 1024
+    return "%s, %d cores, %d MiB, %s" % (model, os.cpu_count(), memory, platform.platform())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build")
+    parser.add_argument("--only", default=",".join(FIGURES))
+    parser.add_argument("--runs", type=int, default=0, help="timed runs per command")
+    parser.add_argument("--size", action="append", default=[],
+                        help="FIGURE=N[,N...]: other sizes for one figure")
+    parser.add_argument("--json", help="also write the figures to this file")
+    args = parser.parse_args()
+    sizes = {}
+    for item in args.size:
+        figure, values = item.split("=", 1)
+        sizes[figure] = [int(v) for v in values.split(",")]
+    ctx = Context(args.build, args.runs, sizes)
+    started = time.monotonic()
+    print("machine: %s" % machine())
+    print("load average at start: %s" % " ".join(open("/proc/loadavg").read().split()[:3]),
+          flush=True)
+    for name in args.only.split(","):
+        FIGURES[name](ctx)
+    print("load average at end: %s; %.0f s in all" % (
+        " ".join(open("/proc/loadavg").read().split()[:3]), time.monotonic() - started))
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump({"machine": machine(), "figures": REPORT}, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
