@@ -59,20 +59,25 @@ def num(value):
     return "%.2f" % value
 
 
-def run_timed(argv, cwd=None, env=None):
+def run_timed(argv, cwd=None, env=None, memory=False):
     """Runs argv to its end with output to a scratch file (not /dev/null,
-    which grep would notice and stop early); gives (seconds, peak KiB, output)."""
-    with tempfile.TemporaryFile() as out:
+    which grep would notice and stop early); gives (seconds, peak KiB, output).
+    The peak is measured only with `memory`, through GNU time, as the forked
+    runner's own pages would otherwise count."""
+    with tempfile.TemporaryFile() as out, tempfile.NamedTemporaryFile("r") as peak:
+        if memory:
+            argv = ["/usr/bin/time", "-q", "-f", "%M", "-o", peak.name] + argv
         start = time.perf_counter()
         child = subprocess.Popen(argv, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT)
-        _, status, usage = os.wait4(child.pid, 0)
+        _, status, _ = os.wait4(child.pid, 0)
         seconds = time.perf_counter() - start
-        child.returncode = os.waitstatus_to_exitcode(status)
+        code = os.waitstatus_to_exitcode(status)
         out.seek(0)
         output = out.read().decode(errors="replace")
-    if child.returncode != 0:
-        raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), child.returncode, output[-500:]))
-    return seconds, usage.ru_maxrss, output
+        peak_kib = int(peak.read().strip() or 0) if memory else 0
+    if code != 0:
+        raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), code, output[-500:]))
+    return seconds, peak_kib, output
 
 
 def alternate(ours, reference, runs, setup=None, check=None, **kwargs):
@@ -217,7 +222,7 @@ def bench_scan(ctx):
             counts[who] = output.strip()
         ours, ref = alternate([ctx.bin("bench/refresh_command"), folder + "/"],
                               ["grep", "-c", "-F", "Param0 ==", source],
-                              ctx.runs(11), check=check)
+                              ctx.runs(11), check=check, memory=True)
         if counts["ours"] != counts["reference"]:
             raise RuntimeError("scan: %s keywords against %s marker lines" % (
                 counts["ours"], counts["reference"]))
@@ -304,7 +309,7 @@ def bench_extract_one(ctx):
         target = os.path.join(ctx.data, "one-out")
         ours, ref = alternate([ctx.bin("bench/extract_command"), archive, target + "/"],
                               ["bsdtar", "-xf", archive, "-C", target],
-                              ctx.runs(5), setup=lambda: fresh_folder(target))
+                              ctx.runs(5), setup=lambda: fresh_folder(target), memory=True)
         big = os.path.join(target, "big.txt")
         ok = os.path.getsize(big) == size_mib * MiB
         shutil.rmtree(target, ignore_errors=True)

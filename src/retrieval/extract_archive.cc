@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "base/file_io.h"
@@ -20,7 +20,6 @@ namespace qvx {
 namespace {
 
 constexpr size_t kArchiveBlockSize = 10240;
-constexpr size_t kEntryBufferSize = size_t{2} * 1024 * 1024;
 
 struct ReaderFree {
   void operator()(archive* reader) const { archive_read_free(reader); }
@@ -70,6 +69,33 @@ FileIdentity IdentityOf(const std::string& name) {
   return {info.st_dev, info.st_ino, true};
 }
 
+// Writes the data of the entry `reader` delivered last to `fd`, straight
+// from the reader's own blocks (for a packed entry its inflate buffer of a few
+// hundred KiB, for a stored one its read-ahead), so no entry is ever held
+// whole and no byte is copied twice on its way to the file. A gap between
+// blocks, which a sparse entry would have, is written as zeros, as
+// archive_read_data would give it. Returns the bytes written, or -1 when the
+// data can't be read or written.
+int64_t CopyEntryData(archive* reader, int fd) {
+  static const char kZeros[64 * 1024] = {};
+  int64_t total = 0;
+  for (;;) {
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    const int result = archive_read_data_block(reader, &block, &size, &offset);
+    if (result == ARCHIVE_EOF) return total;
+    if (result != ARCHIVE_OK || offset < total) return -1;
+    while (total < offset) {
+      const size_t gap = static_cast<size_t>(std::min<int64_t>(offset - total, sizeof kZeros));
+      if (WriteAll(fd, kZeros, gap) != gap) return -1;
+      total += static_cast<int64_t>(gap);
+    }
+    if (WriteAll(fd, static_cast<const char*>(block), size) != size) return -1;
+    total += static_cast<int64_t>(size);
+  }
+}
+
 // Copies the data of `entry`, the entry `reader` delivered last, into a new
 // or replaced regular file at `target`; an existing link there is not
 // followed. Returns the bytes written, or -1 when no file was left: the entry
@@ -93,24 +119,11 @@ int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view ta
     if (keep.Is(info)) return -1;
   }
 
-  int64_t total = ::ftruncate(file.get(), 0) == 0 ? 0 : -1;
-  if (total == 0) {
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kEntryBufferSize]);
-    if (!buffer) {
-      total = -1;
-    } else {
-      for (;;) {
-        const la_ssize_t n = archive_read_data(reader, buffer.get(), kEntryBufferSize);
-        if (n == 0) break;
-        const size_t count = static_cast<size_t>(n);
-        if (n < 0 || WriteAll(file.get(), buffer.get(), count) != count) {
-          total = -1;
-          break;
-        }
-        total += n;
-      }
-    }
-  }
+  // A new file is empty already. Cutting it all the same would make the file
+  // system write its data out at close, as it does for any file cut to
+  // nothing and written again, and so slow every file of the archive.
+  int64_t total = info.st_size == 0 || ::ftruncate(file.get(), 0) == 0 ? 0 : -1;
+  if (total == 0) total = CopyEntryData(reader, file.get());
   if (!file.Close()) total = -1;
   if (total < 0) ::unlink(name.c_str());
   return total;
