@@ -1,0 +1,78 @@
+#include "keywords/collect_keywords.h"
+
+#include <algorithm>
+
+#include "base/text_codec.h"
+#include "keywords/read_source_text.h"
+#include "keywords/scan_text.h"
+
+namespace qvx {
+
+namespace {
+
+std::string_view MarkerOf(KeywordCategory category) {
+  switch (category) {
+    case KeywordCategory::kVersion:
+      return kVersionMarker;
+    case KeywordCategory::kCommand:
+      return kCommandMarker;
+    case KeywordCategory::kFunction:
+      break;
+  }
+  return kFunctionMarker;
+}
+
+}  // namespace
+
+std::string_view CategoryName(KeywordCategory category) {
+  switch (category) {
+    case KeywordCategory::kVersion:
+      return "version";
+    case KeywordCategory::kCommand:
+      return "command";
+    case KeywordCategory::kFunction:
+      break;
+  }
+  return "function";
+}
+
+std::vector<KeywordSource> KeywordSources(const Settings& settings) {
+  Settings recomposed = settings;
+  RecomposePaths(recomposed);
+  return {{recomposed.MainSource, KeywordCategory::kVersion},
+          {recomposed.CommandsSource, KeywordCategory::kCommand},
+          {recomposed.FunctionsSource, KeywordCategory::kFunction}};
+}
+
+void CollectKeywords(std::string_view bytes, KeywordCategory category, std::u16string_view file,
+                     std::vector<FoundKeyword>& found) {
+  // The spans come in text order, so the line feeds are counted once over
+  // the whole text.
+  std::size_t counted_to = 0;
+  std::size_t line = 1;
+  for (const KeywordSpan& span : FindKeywords(bytes, MarkerOf(category))) {
+    line += static_cast<std::size_t>(
+        std::count(bytes.begin() + static_cast<std::ptrdiff_t>(counted_to),
+                   bytes.begin() + static_cast<std::ptrdiff_t>(span.begin), '\n'));
+    counted_to = span.begin;
+    found.push_back({DecodeWindows1252(bytes.substr(span.begin, span.length)), category,
+                     std::u16string(file), line});
+  }
+}
+
+CollectedKeywords CollectKeywords(const Settings& settings) {
+  CollectedKeywords result;
+  for (const KeywordSource& source : KeywordSources(settings)) {
+    if (source.path.empty()) continue;
+    const auto bytes = ReadSourceBytes(source.path);
+    if (!bytes) {
+      result.unread.push_back(source.path);
+      continue;
+    }
+    ++result.sources_read;
+    CollectKeywords(*bytes, source.category, source.path, result.keywords);
+  }
+  return result;
+}
+
+}  // namespace qvx

@@ -1,0 +1,135 @@
+#include "retrieval/read_archive_sources.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "base/native_path.h"
+#include "base/path_parts.h"
+#include "base/text_codec.h"
+
+namespace qvx {
+
+namespace {
+
+constexpr size_t kArchiveBlockSize = 10240;
+constexpr size_t kChunkSize = 64 * 1024;
+
+struct ReaderFree {
+  void operator()(archive* reader) const { archive_read_free(reader); }
+};
+using Reader = std::unique_ptr<archive, ReaderFree>;
+
+// The path's parts joined by "/", without empty and "." parts; nullopt for
+// a path that unpacking would never write (absolute, or with a ".." part).
+std::optional<std::u16string> Normalize(std::u16string_view path) {
+  if (!path.empty() && IsPathSeparator(path.front())) return std::nullopt;
+  std::u16string normal;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = start;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+    const std::u16string_view part = path.substr(start, end - start);
+    if (part == u"..") return std::nullopt;
+    if (!part.empty() && part != u".") {
+      if (!normal.empty()) normal += u'/';
+      normal += part;
+    }
+    start = end + 1;
+  }
+  return normal;
+}
+
+std::u16string EntryName(archive_entry* entry) {
+  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return FromUtf8(utf8);
+  if (const char* local = archive_entry_pathname(entry)) return FromUtf8(local);
+  return {};
+}
+
+// The entry's data up to its first zero byte; nullopt when it can't be read
+// or grows beyond the limit before a zero byte ends it.
+std::optional<std::string> ReadEntryData(archive* reader, size_t max_bytes) {
+  std::string bytes;
+  const auto chunk = std::make_unique<char[]>(kChunkSize);
+  for (;;) {
+    const la_ssize_t n = archive_read_data(reader, chunk.get(), kChunkSize);
+    if (n == 0) return bytes;
+    if (n < 0) return std::nullopt;
+    const size_t count = static_cast<size_t>(n);
+    const void* zero = std::memchr(chunk.get(), 0, count);
+    const size_t keep =
+        zero == nullptr ? count : static_cast<size_t>(static_cast<const char*>(zero) - chunk.get());
+    if (bytes.size() + keep > max_bytes) return std::nullopt;
+    bytes.append(chunk.get(), keep);
+    if (zero != nullptr) return bytes;  // the rest of the entry is skipped by the next header
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
+    std::u16string_view archive_path, const std::vector<std::u16string>& names, std::string* reason,
+    size_t max_bytes) {
+  const auto fail = [reason](std::string why) {
+    if (reason != nullptr) *reason = std::move(why);
+    return std::nullopt;
+  };
+  // libarchive reads standard input for an empty name, and a FIFO would
+  // block the open: only regular files are read.
+  const std::string file_name = NativePath(archive_path);
+  struct stat info {};
+  if (file_name.empty() || ::stat(file_name.c_str(), &info) != 0) {
+    return fail(file_name.empty() ? "no archive named" : std::strerror(errno));
+  }
+  if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+
+  Reader reader(archive_read_new());
+  if (!reader || archive_read_support_format_zip(reader.get()) != ARCHIVE_OK) {
+    return fail("out of memory");
+  }
+  if (archive_read_open_filename(reader.get(), file_name.c_str(), kArchiveBlockSize) !=
+      ARCHIVE_OK) {
+    const char* why = archive_error_string(reader.get());
+    return fail(why != nullptr ? why : "not a ZIP archive");
+  }
+
+  std::vector<std::optional<std::u16string>> wanted;
+  wanted.reserve(names.size());
+  for (const std::u16string& name : names) wanted.push_back(Normalize(name));
+
+  std::vector<std::optional<std::string>> found(names.size());
+  archive_entry* entry = nullptr;
+  bool first = true;
+  for (;;) {
+    const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF) break;
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+      if (first) {
+        const char* why = archive_error_string(reader.get());
+        return fail(why != nullptr ? why : "not a ZIP archive");
+      }
+      break;
+    }
+    first = false;
+    if (archive_entry_filetype(entry) == AE_IFDIR) continue;
+    const std::optional<std::u16string> name = Normalize(EntryName(entry));
+    if (!name || name->empty()) continue;
+    std::optional<std::string> data;
+    bool read = false;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+      if (!wanted[i] || *wanted[i] != *name) continue;
+      if (!read) {
+        data = ReadEntryData(reader.get(), max_bytes);
+        read = true;
+      }
+      found[i] = data;
+    }
+  }
+  return found;
+}
+
+}  // namespace qvx

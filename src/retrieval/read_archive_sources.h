@@ -1,0 +1,32 @@
+// Reading a few files out of a ZIP archive without unpacking it: the source
+// files of an interpreter version kept as its archive.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvx {
+
+// An entry whose data grows beyond this is not taken: a source file is far
+// smaller, and a damaged or hostile archive can't make the reader hold more.
+inline constexpr std::size_t kMaxArchiveSourceBytes = std::size_t{256} * 1024 * 1024;
+
+// For each of `names` (stored paths relative to the folder the archive would
+// be unpacked into; "/" and "\" both separate, empty and "." parts are
+// ignored), the data of the file entry with that name in the ZIP archive at
+// `archive_path`, up to its first zero byte as a source file is read. When
+// several entries have the name, the last one counts, as unpacking would
+// leave it. An element is nullopt when no file entry has the name, or its
+// data can't be read or exceeds `max_bytes`. Entries whose name is
+// absolute or has a ".." part never match, since unpacking passes them over.
+// Returns nullopt, with one line in `reason` when given, when the file can't
+// be opened or is not a ZIP archive. A damaged archive yields the entries
+// ahead of the damage. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
+std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
+    std::u16string_view archive_path, const std::vector<std::u16string>& names,
+    std::string* reason = nullptr, std::size_t max_bytes = kMaxArchiveSourceBytes);
+
+}  // namespace qvx
