@@ -36,7 +36,7 @@ grep -qE '(^|[ ,])libqt6widgets6([ ,(]|$)' <<<"${depends#*:}" ||
   fail "Depends lacks libqt6widgets6: $depends"
 
 contents=$(timeout 20 dpkg-deb -c "$deb")
-for path in ./usr/bin/qvxkeywords ./usr/share/applications/qvxkeywords.desktop \
+for path in ./usr/bin/qvxkeywords ./usr/bin/qvxkeywords-cli ./usr/share/applications/qvxkeywords.desktop \
   ./usr/share/icons/hicolor/scalable/apps/qvxkeywords.svg; do
   grep -qE " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
@@ -53,6 +53,10 @@ grep -qx 'Icon=qvxkeywords' "$desktop" || fail "the desktop entry does not name 
 grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/qvxkeywords.svg" ||
   fail "the icon is no SVG drawing"
 [[ -x "$root/usr/bin/qvxkeywords" ]] || fail "usr/bin/qvxkeywords is not executable"
+# The command-line program beside it runs from the package as well.
+cli_version=$(timeout 20 "$root/usr/bin/qvxkeywords-cli" --version) ||
+  fail "usr/bin/qvxkeywords-cli --version failed: $cli_version"
+[[ "$cli_version" == "qvxkeywords-cli "* ]] || fail "qvxkeywords-cli --version said: $cli_version"
 
 # A base folder in the settings, so no folder chooser waits for an answer.
 work="$tmp/work"
@@ -95,4 +99,4 @@ for key in MainX MainY MainW MainH "Sub folder" Main Functions Commands "HTTP fi
 done
 [[ "$(ls "$work")" == "QVXbasic.ini" ]] || fail "unexpected files in the working folder: $(ls "$work")"
 
-echo "package: $(basename "$deb") builds, holds the program, its desktop entry and icon, and runs"
+echo "package: $(basename "$deb") builds, holds the program, the command-line program, its desktop entry and icon, and runs"

@@ -1,0 +1,47 @@
+// Every text of qvxkeywords-cli that the user sees besides its results, in
+// one place.
+#pragma once
+
+namespace qvx {
+
+inline constexpr char kCliName[] = "qvxkeywords-cli";
+
+inline constexpr char kCliUsage[] =
+    R"(Usage: qvxkeywords-cli [OPTIONS] COMMAND [ARGS]
+
+Builds the keyword and function list of the QVX4179Basic interpreter from its
+sources, as the qvxkeywords window does, for scripts and editors.
+
+Commands:
+  download              fetch the archive at "HTTP file" into the base folder
+                        and unpack it there, as the Download button does
+  list [--json]         the keywords in the order found, one per line;
+                        --json: an array of objects with "keyword",
+                        "category" (version, command or function), "file"
+                        and "line"
+  sort                  exactly the text that Sort puts on the clipboard
+  export                exactly the text that Export puts on the clipboard
+  syntax FORMAT [--case-sensitive]
+                        a syntax file for the language "qvxbasic" ("QVX
+                        Basic"); FORMAT is vim, gtksourceview, kate,
+                        textmate, sublime or notepadpp; keywords match
+                        ignoring case unless --case-sensitive
+  diff OLD NEW          keywords added (+) and removed (-) between two base
+                        folders or two ZIP archives, in sort order
+
+Options:
+  --settings FILE       read the settings from FILE instead of QVXbasic.ini
+                        in the working directory (never written)
+  --folder DIR          the base folder, instead of "Folder"
+  --url URL             the archive's address, instead of "HTTP file"
+  -o FILE               write the result to FILE (replaced in one step)
+                        instead of standard output
+  -q, --quiet           no progress and no warnings on standard error
+  -h, --help            this text
+  --version             the program's version
+
+Exit status: 0 done; 1 failed (download failed, no source found, file not
+written), for diff: differences found; 2 bad usage, for diff: trouble.
+)";
+
+}  // namespace qvx

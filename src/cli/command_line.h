@@ -1,0 +1,32 @@
+// The command line of qvxkeywords-cli: global options, one command and its
+// arguments, checked before anything runs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
+namespace qvx {
+
+enum class CliCommand { kHelp, kVersion, kDownload, kList, kSort, kExport, kSyntax, kDiff };
+
+struct CliRequest {
+  CliCommand command = CliCommand::kHelp;
+  std::optional<QString> settings_file;  // --settings
+  std::optional<QString> folder;         // --folder, overrides "Folder"
+  std::optional<QString> url;            // --url, overrides "HTTP file"
+  std::optional<QString> output;         // -o; standard output when unset
+  bool quiet = false;                    // no progress, no warnings
+  bool json = false;                     // list --json
+  bool case_sensitive = false;           // syntax --case-sensitive
+  QStringList arguments;                 // syntax: FORMAT; diff: OLD NEW
+};
+
+// Parses `arguments` (the program's name first, as argv gives it). Returns
+// the request, or one line that says what is wrong with the command line.
+// --help and --version win over everything else on the line. The syntax
+// format is checked against the formats the program writes.
+std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments);
+
+}  // namespace qvx
