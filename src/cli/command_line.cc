@@ -3,9 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
-#ifdef QVX_HAVE_SYNTAX
 #include "cli/syntax/syntax_file.h"
-#endif
 
 namespace qvx {
 
@@ -79,14 +77,13 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   if (parser.isSet(case_sensitive) && shape->command != CliCommand::kSyntax) {
     return QStringLiteral("--case-sensitive goes with syntax only");
   }
-#ifdef QVX_HAVE_SYNTAX
-  if (shape->command == CliCommand::kSyntax && !ParseSyntaxFormat(words.first().toStdString())) {
+  if (shape->command == CliCommand::kSyntax &&
+      !ParseSyntaxFormat(words.first().toLower().toStdString())) {
     return QStringLiteral(
                "unknown syntax format '%1' (vim, gtksourceview, kate, textmate, sublime, "
                "notepadpp)")
         .arg(words.first());
   }
-#endif
   if (parser.isSet(settings) && parser.value(settings).isEmpty()) {
     return QStringLiteral("--settings needs a file name");
   }

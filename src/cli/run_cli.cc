@@ -18,6 +18,7 @@
 #include "cli/cli_strings.h"
 #include "cli/command_line.h"
 #include "cli/progress_report.h"
+#include "cli/syntax/syntax_file.h"
 #include "cli/write_output.h"
 #include "keywords/collect_keywords.h"
 #include "keywords/diff_keywords.h"
@@ -28,10 +29,6 @@
 #include "retrieval/read_archive_sources.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
-
-#ifdef QVX_HAVE_SYNTAX
-#include "cli/syntax/syntax_file.h"
-#endif
 
 namespace qvx {
 
@@ -187,7 +184,6 @@ QByteArray ClipboardText(const std::vector<FoundKeyword>& keywords, CliCommand c
   return QByteArray::fromStdString(ToUtf8(clipboard.Content()));
 }
 
-#ifdef QVX_HAVE_SYNTAX
 QByteArray SyntaxText(const std::vector<FoundKeyword>& keywords, const CliRequest& request) {
   SyntaxInput input;
   input.case_sensitive = request.case_sensitive;
@@ -204,10 +200,9 @@ QByteArray SyntaxText(const std::vector<FoundKeyword>& keywords, const CliReques
         break;
     }
   }
-  const SyntaxFormat format = *ParseSyntaxFormat(request.arguments.first().toStdString());
+  const SyntaxFormat format = *ParseSyntaxFormat(request.arguments.first().toLower().toStdString());
   return QByteArray::fromStdString(WriteSyntaxFile(format, input));
 }
-#endif
 
 int RunDiff(const CliRequest& request, const Settings& settings) {
   std::vector<FoundKeyword> sides[2];
@@ -353,12 +348,7 @@ int RunCli(const QStringList& arguments) {
     case CliCommand::kExport:
       return Emit(request, ClipboardText(*keywords, request.command), kFailed);
     case CliCommand::kSyntax:
-#ifdef QVX_HAVE_SYNTAX
       return Emit(request, SyntaxText(*keywords, request), kFailed);
-#else
-      PrintLine(QStringLiteral("syntax files are not built into this program"));
-      return kFailed;
-#endif
     default:
       return kFailed;
   }

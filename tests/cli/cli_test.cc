@@ -16,6 +16,7 @@
 #include "base/text_codec.h"
 #include "base/text_pane.h"
 #include "cli/progress_report.h"
+#include "cli/syntax/syntax_file.h"
 #include "keywords/export_keywords.h"
 #include "keywords/refresh_keywords.h"
 #include "keywords/sort_keywords.h"
@@ -338,6 +339,7 @@ TEST_F(CliTest, BadUsageGivesStatusTwoAndOneLine) {
       {"list", "--case-sensitive"},
       {"syntax"},
       {"syntax", "vim", "kate"},
+      {"syntax", "emacs"},
       {"diff", "a"},
       {"diff", "a", "b", "c"},
       {"--bogus", "list"},
@@ -370,6 +372,44 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("qvxkeywords-cli ", 0), 0u);
   EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
+}
+
+// The syntax file is the writer's for the sample's words: the version text
+// apart, commands and functions each in the order found, the case rule as
+// asked; -o writes the same bytes.
+TEST_F(CliTest, SyntaxWritesTheSampleWordsInEachFormat) {
+  SyntaxInput sample;
+  for (const SampleKeyword& k : kSampleFound) {
+    const std::u16string keyword = FromUtf8(k.keyword);
+    if (std::string(k.category) == "version") sample.version = keyword;
+    if (std::string(k.category) == "command") sample.commands.push_back(keyword);
+    if (std::string(k.category) == "function") sample.functions.push_back(keyword);
+  }
+  const struct {
+    const char* name;
+    SyntaxFormat format;
+  } formats[] = {
+      {"vim", SyntaxFormat::kVim},         {"gtksourceview", SyntaxFormat::kGtkSourceView},
+      {"kate", SyntaxFormat::kKate},       {"textmate", SyntaxFormat::kTextMate},
+      {"sublime", SyntaxFormat::kSublime}, {"NotepadPP", SyntaxFormat::kNotepadPlusPlus}};
+  for (const auto& f : formats) {
+    for (const bool case_sensitive : {false, true}) {
+      SyntaxInput input = sample;
+      input.case_sensitive = case_sensitive;
+      QStringList arguments = {"--folder", Q(kSampleDir), "syntax", f.name};
+      if (case_sensitive) arguments << "--case-sensitive";
+      const CliResult result = Cli(arguments, cwd_.path());
+      EXPECT_EQ(result.status, 0) << f.name << result.err;
+      EXPECT_EQ(result.err, "") << f.name;
+      EXPECT_TRUE(result.out == WriteSyntaxFile(f.format, input)) << f.name << case_sensitive;
+    }
+  }
+  const CliResult to_file =
+      Cli({"syntax", "kate", "--folder", Q(kSampleDir), "-o", "qvxbasic.xml"}, cwd_.path());
+  EXPECT_EQ(to_file.status, 0) << to_file.err;
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_TRUE(ReadFileBytes(cwd_.path() / "qvxbasic.xml") ==
+              WriteSyntaxFile(SyntaxFormat::kKate, sample));
 }
 
 // ---- download, against the local test server
