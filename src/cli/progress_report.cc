@@ -52,7 +52,10 @@ void ProgressReport::Line(std::string_view text) {
 }
 
 void ProgressReport::Transfer(const TransferProgress& progress) {
-  Draw(BarText(progress), progress.total > 0 && progress.received >= progress.total);
+  // The full bar is always shown once, whatever the time since the last one.
+  const bool complete = progress.total > 0 && progress.received >= progress.total;
+  Draw(BarText(progress), complete && !complete_shown_);
+  if (complete && drawn_) complete_shown_ = true;
 }
 
 void ProgressReport::Entries(std::uint64_t done) {

@@ -38,7 +38,8 @@ class ProgressReport {
 
   bool quiet_;
   bool terminal_;
-  bool drawn_ = false;  // a bar stands on the current line
+  bool drawn_ = false;           // a bar stands on the current line
+  bool complete_shown_ = false;  // the full bar has been drawn
   std::string last_;
   std::chrono::steady_clock::time_point last_time_{};
 };
