@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -111,7 +112,15 @@ std::optional<std::vector<FoundKeyword>> ArchiveKeywords(const CliRequest& reque
   std::vector<std::u16string> names;
   for (const KeywordSource& source : sources) names.push_back(source.path);
   std::string reason;
-  const auto files = ReadArchiveSources(archive, names, &reason);
+  auto files = ReadArchiveSources(archive, names, &reason);
+  const auto none = [](const std::vector<std::optional<std::string>>& found) {
+    return std::none_of(found.begin(), found.end(), [](const auto& file) { return file; });
+  };
+  // An archive of another branch or tag has another top folder than the
+  // sub folder names ("Basic-v1.2/" for "Basic-master/").
+  if (files && none(*files)) {
+    files = ReadArchiveSources(archive, names, &reason, {.any_top_folder = true});
+  }
   if (!files) {
     PrintLine(QStringLiteral("cannot read the archive %1: %2")
                   .arg(Quoted(archive), QString::fromStdString(reason)));

@@ -44,6 +44,14 @@ std::optional<std::u16string> Normalize(std::u16string_view path) {
   return normal;
 }
 
+// The name without its first part; nullopt for a name of one part.
+std::optional<std::u16string> BelowTopFolder(const std::optional<std::u16string>& name) {
+  if (!name) return std::nullopt;
+  const size_t slash = name->find(u'/');
+  if (slash == std::u16string::npos) return std::nullopt;
+  return name->substr(slash + 1);
+}
+
 std::u16string EntryName(archive_entry* entry) {
   if (const char* utf8 = archive_entry_pathname_utf8(entry)) return FromUtf8(utf8);
   if (const char* local = archive_entry_pathname(entry)) return FromUtf8(local);
@@ -73,7 +81,7 @@ std::optional<std::string> ReadEntryData(archive* reader, size_t max_bytes) {
 
 std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
     std::u16string_view archive_path, const std::vector<std::u16string>& names, std::string* reason,
-    size_t max_bytes) {
+    const ArchiveSourceOptions& options) {
   const auto fail = [reason](std::string why) {
     if (reason != nullptr) *reason = std::move(why);
     return std::nullopt;
@@ -99,7 +107,9 @@ std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
 
   std::vector<std::optional<std::u16string>> wanted;
   wanted.reserve(names.size());
-  for (const std::u16string& name : names) wanted.push_back(Normalize(name));
+  for (const std::u16string& name : names) {
+    wanted.push_back(options.any_top_folder ? BelowTopFolder(Normalize(name)) : Normalize(name));
+  }
 
   std::vector<std::optional<std::string>> found(names.size());
   archive_entry* entry = nullptr;
@@ -116,14 +126,15 @@ std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
     }
     first = false;
     if (archive_entry_filetype(entry) == AE_IFDIR) continue;
-    const std::optional<std::u16string> name = Normalize(EntryName(entry));
+    std::optional<std::u16string> name = Normalize(EntryName(entry));
+    if (options.any_top_folder) name = BelowTopFolder(name);
     if (!name || name->empty()) continue;
     std::optional<std::string> data;
     bool read = false;
     for (size_t i = 0; i < wanted.size(); ++i) {
       if (!wanted[i] || *wanted[i] != *name) continue;
       if (!read) {
-        data = ReadEntryData(reader.get(), max_bytes);
+        data = ReadEntryData(reader.get(), options.max_bytes);
         read = true;
       }
       found[i] = data;

@@ -14,19 +14,28 @@ namespace qvx {
 // smaller, and a damaged or hostile archive can't make the reader hold more.
 inline constexpr std::size_t kMaxArchiveSourceBytes = std::size_t{256} * 1024 * 1024;
 
+struct ArchiveSourceOptions {
+  // An entry whose data grows beyond this is not taken.
+  std::size_t max_bytes = kMaxArchiveSourceBytes;
+  // Names and entries are compared without their first part: an archive of
+  // another branch or tag of a repository unpacks into another top folder
+  // ("Basic-v1.2/" for "Basic-master/"). A name of one part then never matches.
+  bool any_top_folder = false;
+};
+
 // For each of `names` (stored paths relative to the folder the archive would
 // be unpacked into; "/" and "\" both separate, empty and "." parts are
 // ignored), the data of the file entry with that name in the ZIP archive at
 // `archive_path`, up to its first zero byte as a source file is read. When
 // several entries have the name, the last one counts, as unpacking would
 // leave it. An element is nullopt when no file entry has the name, or its
-// data can't be read or exceeds `max_bytes`. Entries whose name is
+// data can't be read or exceeds `options.max_bytes`. Entries whose name is
 // absolute or has a ".." part never match, since unpacking passes them over.
 // Returns nullopt, with one line in `reason` when given, when the file can't
 // be opened or is not a ZIP archive. A damaged archive yields the entries
 // ahead of the damage. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
 std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
     std::u16string_view archive_path, const std::vector<std::u16string>& names,
-    std::string* reason = nullptr, std::size_t max_bytes = kMaxArchiveSourceBytes);
+    std::string* reason = nullptr, const ArchiveSourceOptions& options = {});
 
 }  // namespace qvx

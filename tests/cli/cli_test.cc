@@ -506,6 +506,13 @@ class CliDiffTest : public CliTest {
         "Sub folder = v\\src\\\r\nMain = m.ino\r\nCommands = c.ino\r\nFunctions = f.ino\r\n");
     WriteVersion("old", "QVX Basic 1", "PRINT LET LET GOTO", "ABS");
     WriteVersion("new", "QVX Basic 2", "PRINT LET GOTO GOTO DIM Z a", "ABS LET");
+    // The new version as the archive of a tag: another top folder.
+    std::vector<test::ZipEntry> tagged;
+    for (const auto& [name, data] : test::ReadZip((cwd_.path() / "new.zip").string())) {
+      const std::string renamed = "v-2.0" + name.substr(1);
+      tagged.push_back(name.back() == '/' ? test::Directory(renamed) : test::File(renamed, data));
+    }
+    test::WriteZip((cwd_.path() / "new-tag.zip").string(), tagged);
   }
 
   // A source tree below `base`, and the same files as the archive base.zip.
@@ -548,8 +555,11 @@ constexpr char kChanges[] =
     "+ a (command)\n";
 
 TEST_F(CliDiffTest, TreesAndArchivesGiveTheSameChanges) {
-  const QStringList pairs[] = {
-      {"old", "new"}, {"old.zip", "new.zip"}, {"old/", "new.zip"}, {"old.zip", "new"}};
+  const QStringList pairs[] = {{"old", "new"},
+                               {"old.zip", "new.zip"},
+                               {"old/", "new.zip"},
+                               {"old.zip", "new"},
+                               {"old.zip", "new-tag.zip"}};
   for (const QStringList& pair : pairs) {
     const CliResult result = Cli(QStringList{"diff"} + pair, cwd_.path());
     EXPECT_EQ(result.status, 1) << pair.join(' ').toStdString() << result.err;

@@ -17,9 +17,9 @@ class ReadArchiveSourcesTest : public testing::Test {
  protected:
   std::optional<Found> Read(const std::vector<test::ZipEntry>& entries,
                             const std::vector<std::u16string>& names,
-                            size_t limit = kMaxArchiveSourceBytes) {
+                            const ArchiveSourceOptions& options = {}) {
     test::WriteZip(archive_, entries);
-    return ReadArchiveSources(FromUtf8(archive_), names, &reason_, limit);
+    return ReadArchiveSources(FromUtf8(archive_), names, &reason_, options);
   }
 
   test::TempTree root_;
@@ -56,9 +56,23 @@ TEST_F(ReadArchiveSourcesTest, NamesUnpackingWouldPassOverNeverMatch) {
 TEST_F(ReadArchiveSourcesTest, EntryBeyondTheLimitIsNotTaken) {
   const auto found = Read({File("big.ino", std::string(100, 'x')), File("small.ino", "xx"),
                            File("ends.ino", std::string(10, 'y') + '\0' + std::string(200, 'y'))},
-                          {u"big.ino", u"small.ino", u"ends.ino"}, 50);
+                          {u"big.ino", u"small.ino", u"ends.ino"}, {.max_bytes = 50});
   ASSERT_TRUE(found) << reason_;
   EXPECT_EQ(*found, (Found{std::nullopt, "xx", std::string(10, 'y')}));
+}
+
+TEST_F(ReadArchiveSourcesTest, AnyTopFolderComparesWhatLiesBelowIt) {
+  const std::vector<test::ZipEntry> entries = {
+      Directory("Basic-v1.2/"), File("Basic-v1.2/QVX/Main.ino", "tagged"), File("Top.ino", "top"),
+      File("Basic-v1.2/deeper/QVX/Main.ino", "deeper")};
+  const std::vector<std::u16string> names = {u"Basic-master\\QVX\\Main.ino", u"x/Top.ino",
+                                             u"Top.ino", u"Basic-v1.2/QVX/Main.ino"};
+  const auto exact = Read(entries, names);
+  ASSERT_TRUE(exact) << reason_;
+  EXPECT_EQ(*exact, (Found{std::nullopt, std::nullopt, "top", "tagged"}));
+  const auto any = Read(entries, names, {.any_top_folder = true});
+  ASSERT_TRUE(any) << reason_;
+  EXPECT_EQ(*any, (Found{"tagged", std::nullopt, std::nullopt, "tagged"}));
 }
 
 TEST_F(ReadArchiveSourcesTest, WhatIsNoZipArchiveSaysWhy) {
