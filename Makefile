@@ -6,7 +6,8 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure program build run test bench format demo package clean
+.PHONY: deps configure program build run test test-sanitize fuzz-build fuzz-smoke bench \
+        format demo package clean
 
 deps:
 	@./scripts/install-deps
@@ -32,6 +33,34 @@ test: build
 bench: build
 	@python3 bench/run_benchmarks.py $(BUILD) --json $(BUILD)/bench-results.json
 
+# The unit and retrieval tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, in their own build folder. Leak checks are on;
+# the suppressions cover only the window toolkit's libraries, which the core's
+# tests never load.
+SANITIZE_BUILD ?= build-sanitize
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVX_SANITIZE=ON \
+	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && \
+	  ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) -L '^(unit|retrieval)$$'
+
+# The libFuzzer targets of fuzz/ (clang, with both sanitizers); fuzz-smoke
+# runs each for FUZZ_SECONDS from its seeds and reports the executions.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQVX_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+fuzz-smoke: fuzz-build
+	@./fuzz/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # Formats every C and C++ file as CI expects (scripts/check-format checks).
 format:
 	@./scripts/check-format --fix
@@ -43,4 +72,4 @@ package: build
 	@cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

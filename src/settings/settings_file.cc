@@ -105,7 +105,7 @@ bool SettingsFile::Open(const std::string& name) {
     writable_ = false;
     return true;
   }
-  Parse(ReadWholeFile(fd_.get()));
+  lines_ = ParseSettingsText(ReadWholeFile(fd_.get()));
   return true;
 }
 
@@ -114,11 +114,13 @@ bool SettingsFile::OpenReadOnly(const std::string& name) {
   const UniqueFd file = OpenRegularFile(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (!file.valid()) return false;
   open_ = true;  // writes land in memory only: never writable, nothing held
-  Parse(ReadWholeFile(file.get()));
+  lines_ = ParseSettingsText(ReadWholeFile(file.get()));
   return true;
 }
 
-void SettingsFile::Parse(std::string_view bytes) {
+std::vector<SettingsLine> ParseSettingsText(std::string_view bytes) {
+  using Kind = SettingsLine::Kind;
+  std::vector<SettingsLine> lines;
   std::string text;
   if (bytes.size() >= 3 && bytes.substr(0, 3) == kByteOrderMark) {
     // Held as the bytes they are, valid UTF-8 or not, so that lines the
@@ -138,19 +140,20 @@ void SettingsFile::Parse(std::string_view bytes) {
     if (line.front() == ';') {
       line.remove_prefix(1);
       if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-      lines_.push_back({Kind::kComment, std::string(line), {}});
+      lines.push_back({Kind::kComment, std::string(line), {}});
     } else if (line.front() == '[') {
       line.remove_prefix(1);
-      lines_.push_back({Kind::kGroup, std::string(line.substr(0, line.find(']'))), {}});
+      lines.push_back({Kind::kGroup, std::string(line.substr(0, line.find(']'))), {}});
     } else {
       const size_t eq = line.find('=');
       std::string_view key = TrimTrailingBlanks(line.substr(0, eq));
       std::string_view value = eq == std::string_view::npos
                                    ? std::string_view()
                                    : TrimLeadingBlanks(line.substr(eq + 1));
-      lines_.push_back({Kind::kEntry, std::string(key), std::string(value)});
+      lines.push_back({Kind::kEntry, std::string(key), std::string(value)});
     }
   }
+  return lines;
 }
 
 std::ptrdiff_t SettingsFile::Find(std::string_view key) const {
@@ -217,7 +220,7 @@ void SettingsFile::Write(std::u16string_view key, std::string value) {
   std::string key_bytes = ToUtf8(key);
   const std::ptrdiff_t i = Find(key_bytes);
   if (i >= 0) {
-    Line& line = lines_[static_cast<size_t>(i)];
+    SettingsLine& line = lines_[static_cast<size_t>(i)];
     line.key = std::move(key_bytes);  // the key takes the case of the write
     line.value = std::move(value);
   } else {
@@ -229,13 +232,14 @@ void SettingsFile::Write(std::u16string_view key, std::string value) {
   changed_ = true;
 }
 
-std::string SettingsFile::Compose() const {
+std::string ComposeSettingsText(const std::vector<SettingsLine>& lines) {
+  using Kind = SettingsLine::Kind;
   // The empty first line disappears on the next reading, so empty lines do
   // not pile up.
   std::string out(kByteOrderMark);
   out += "\r\n";
   bool first_group = true;
-  for (const Line& line : lines_) {
+  for (const SettingsLine& line : lines) {
     switch (line.kind) {
       case Kind::kEntry:
         out += line.key + " = " + line.value;
@@ -256,7 +260,7 @@ std::string SettingsFile::Compose() const {
 
 void SettingsFile::Close() {
   if (!open_) return;
-  if (changed_ && writable_) WriteOut(Compose());
+  if (changed_ && writable_) WriteOut(ComposeSettingsText(lines_));
   Release();
 }
 

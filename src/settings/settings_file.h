@@ -12,6 +12,28 @@
 
 namespace qvx {
 
+// One line of the settings file as it is held: blank lines are not held.
+struct SettingsLine {
+  enum class Kind { kEntry, kComment, kGroup };
+  Kind kind;
+  std::string key;    // entry key, comment text or group name; UTF-8 bytes
+  std::string value;  // entry value; UTF-8 bytes
+  bool operator==(const SettingsLine&) const = default;
+};
+
+// The lines of a settings file's bytes: UTF-8 after a byte-order mark,
+// ISO 8859-1 without one; any run of CR and LF ends a line; leading blanks
+// are skipped; ";" starts a comment (one space after it dropped), "[" a group
+// header (its name up to the first "]"), anything else is an entry (key up to
+// the first "=" without trailing blanks, value after it without leading ones).
+std::vector<SettingsLine> ParseSettingsText(std::string_view bytes);
+
+// The bytes the file is written with: the byte-order mark and an empty line,
+// then each line followed by CR LF ("key = value", "; comment", "[group]"),
+// with an empty line ahead of every group header but the first. Parsing what
+// this gives yields `lines` again.
+std::string ComposeSettingsText(const std::vector<SettingsLine>& lines);
+
 class SettingsFile {
  public:
   SettingsFile() = default;
@@ -62,18 +84,11 @@ class SettingsFile {
   bool Writable() const { return writable_; }
 
  private:
-  enum class Kind { kEntry, kComment, kGroup };
-  struct Line {
-    Kind kind;
-    std::string key;    // entry key, comment text or group name; UTF-8 bytes
-    std::string value;  // entry value; UTF-8 bytes
-  };
+  using Kind = SettingsLine::Kind;
 
-  void Parse(std::string_view bytes);
   // Index of the first entry before any group header whose key matches.
   std::ptrdiff_t Find(std::string_view key) const;
   void Write(std::u16string_view key, std::string value);
-  std::string Compose() const;
   void WriteOut(const std::string& content);
   void Release();
 
@@ -82,7 +97,7 @@ class SettingsFile {
   bool open_ = false;  // Open() ran and has not been closed since
   bool writable_ = false;
   bool changed_ = false;
-  std::vector<Line> lines_;
+  std::vector<SettingsLine> lines_;
 };
 
 }  // namespace qvx
