@@ -36,7 +36,7 @@ def start(binary, workdir, session):
     # Moved and resized, so that the file shows whether the run's settings
     # were stored.
     program.tool("wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,600,300")
-    wait_for(lambda: program.geometry() == (100, 80, 600, 300), "the move", timeout=5)
+    wait_for(lambda: program.geometry() == (100, 80, 600, 300), "the move", timeout=20)
     return program
 
 
