@@ -99,6 +99,26 @@ KeywordSet PrepareKeywords(const SyntaxInput& input) {
   return set;
 }
 
+QSet<QString> KeywordsWithLongerRivals(const KeywordSet& set) {
+  auto key = [&set](const QString& s) { return set.case_sensitive ? s : s.toCaseFolded(); };
+  std::vector<std::pair<QString, const QString*>> sorted;
+  for (const auto* list : {&set.commands, &set.functions})
+    for (const auto& entry : *list) sorted.emplace_back(key(entry.text), &entry.text);
+  std::sort(sorted.begin(), sorted.end());
+  QSet<QString> out;
+  for (const auto& [prefix, text] : sorted) {
+    auto it = std::upper_bound(sorted.begin(), sorted.end(), std::pair(prefix, text));
+    for (; it != sorted.end() && it->first.startsWith(prefix); ++it) {
+      if (it->first.size() > prefix.size() &&
+          !IsWordCharacter(CodePointAt(it->first, prefix.size()))) {
+        out.insert(*text);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 QString HeaderComment(const KeywordSet& set) {
   QString text = QString::fromLatin1(kLanguageName) + QStringLiteral(" commands and functions");
   if (!set.version.isEmpty()) text += QStringLiteral(", interpreter version ") + set.version;

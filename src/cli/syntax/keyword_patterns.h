@@ -2,6 +2,7 @@
 // rule, and the literal escaping of the regex flavours the editors use.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -32,6 +33,10 @@ struct KeywordSet {
 // keywords that are equal (ignoring case unless case_sensitive; a function
 // equal to a command goes), sorts each list longest first and finds the rivals.
 KeywordSet PrepareKeywords(const SyntaxInput& input);
+
+// The keywords of either list that another, longer keyword of either list
+// begins with and goes on from past a word end ("end" for "end if").
+QSet<QString> KeywordsWithLongerRivals(const KeywordSet& set);
 
 // A word character: a letter, combining mark or decimal digit of any script,
 // "_", "$" or ".". The files below spell this set in each regex flavour.
