@@ -99,6 +99,9 @@ std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
   if (!reader || archive_read_support_format_zip(reader.get()) != ARCHIVE_OK) {
     return fail("out of memory");
   }
+  // Names are read as unpacking reads them: code page 437 unless flagged as
+  // UTF-8.
+  archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP437");
   if (archive_read_open_filename(reader.get(), file_name.c_str(), kArchiveBlockSize) !=
       ARCHIVE_OK) {
     const char* why = archive_error_string(reader.get());
@@ -125,7 +128,9 @@ std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
       break;
     }
     first = false;
-    if (archive_entry_filetype(entry) == AE_IFDIR) continue;
+    // A warning: the name could not be converted, and unpacking passes the
+    // entry over.
+    if (status == ARCHIVE_WARN || archive_entry_filetype(entry) == AE_IFDIR) continue;
     std::optional<std::u16string> name = Normalize(EntryName(entry));
     if (options.any_top_folder) name = BelowTopFolder(name);
     if (!name || name->empty()) continue;

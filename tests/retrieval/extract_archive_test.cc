@@ -288,38 +288,15 @@ TEST_F(ExtractArchiveTest, AnEntryNamedLikeTheArchiveDoesNotReplaceIt) {
   EXPECT_EQ(BaseTree(), (Tree{"QVXmaster.zip", "after.txt"}));
 }
 
-// Puts `raw` (bytes of the same length) in place of the entry name
-// `placeholder` in both the local header and the central directory, with the
-// UTF-8 flag (bit 11 of the general purpose flags) set or cleared.
-void RenameEntry(const std::string& archive, const std::string& placeholder, const std::string& raw,
-                 bool utf8_flag) {
-  ASSERT_EQ(placeholder.size(), raw.size());
-  std::string bytes = ReadFileBytes(archive);
-  int renamed = 0;
-  for (const auto& [signature, flags, name] : {std::tuple{std::string("PK\x03\x04"), 6, 30},
-                                               std::tuple{std::string("PK\x01\x02"), 8, 46}}) {
-    for (size_t at = bytes.find(signature); at != std::string::npos;
-         at = bytes.find(signature, at + 4)) {
-      if (bytes.compare(at + name, placeholder.size(), placeholder) != 0) continue;
-      bytes.replace(at + name, raw.size(), raw);
-      auto& high = reinterpret_cast<unsigned char&>(bytes[at + flags + 1]);
-      high = utf8_flag ? (high | 0x08) : (high & ~0x08);
-      ++renamed;
-    }
-  }
-  ASSERT_EQ(renamed, 2) << placeholder;
-  test::WriteFileBytes(archive, bytes);
-}
-
 // Names without the UTF-8 flag are code page 437, as the ZIP format defines:
 // distinct bytes stay distinct names. A name flagged as UTF-8 that isn't
 // valid UTF-8 can't be converted: that entry is passed over, the rest follow.
 TEST_F(ExtractArchiveTest, EntryNamesDecodeByTheirFlagAndAnUnconvertibleOneIsPassedOver) {
   test::WriteZip(archive_, {File("cafA.txt", "e acute in 1252"), File("cafB.txt", "e acute in 437"),
                             File("badC.txt", "bad"), File("after.txt", "a")});
-  RenameEntry(archive_, "cafA.txt", "caf\xE9.txt", false);
-  RenameEntry(archive_, "cafB.txt", "caf\x82.txt", false);
-  RenameEntry(archive_, "badC.txt", "bad\xFF.txt", true);
+  test::RenameZipEntry(archive_, "cafA.txt", "caf\xE9.txt", false);
+  test::RenameZipEntry(archive_, "cafB.txt", "caf\x82.txt", false);
+  test::RenameZipEntry(archive_, "badC.txt", "bad\xFF.txt", true);
   ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
   // 0xE9 is capital theta in code page 437, 0x82 is e acute.
   EXPECT_EQ(BaseTree(), (Tree{"caf\xCE\x98.txt", "caf\xC3\xA9.txt", "after.txt"}));

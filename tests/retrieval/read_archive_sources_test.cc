@@ -53,6 +53,19 @@ TEST_F(ReadArchiveSourcesTest, NamesUnpackingWouldPassOverNeverMatch) {
   EXPECT_EQ(*found, (Found{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "plain"}));
 }
 
+// Names as unpacking reads them: code page 437 without the UTF-8 flag; a
+// flagged name that isn't UTF-8 matches nothing.
+TEST_F(ReadArchiveSourcesTest, EntryNamesDecodeByTheirFlag) {
+  test::WriteZip(archive_,
+                 {File("cafA.ino", "437"), File("badB.ino", "bad"), File("ok.ino", "ok")});
+  test::RenameZipEntry(archive_, "cafA.ino", "caf\x82.ino", false);
+  test::RenameZipEntry(archive_, "badB.ino", "bad\xFF.ino", true);
+  const auto found =
+      ReadArchiveSources(FromUtf8(archive_), {u"caf\u00e9.ino", u"bad\u00ff.ino", u"ok.ino"});
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, (Found{"437", std::nullopt, "ok"}));
+}
+
 TEST_F(ReadArchiveSourcesTest, EntryBeyondTheLimitIsNotTaken) {
   const auto found = Read({File("big.ino", std::string(100, 'x')), File("small.ino", "xx"),
                            File("ends.ino", std::string(10, 'y') + '\0' + std::string(200, 'y'))},

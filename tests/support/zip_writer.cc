@@ -5,6 +5,9 @@
 
 #include <memory>
 #include <stdexcept>
+#include <tuple>
+
+#include "support/temp_dir.h"
 
 namespace qvx::test {
 namespace {
@@ -16,6 +19,26 @@ void Check(archive* a, int result, const char* what) {
 }
 
 }  // namespace
+
+void RenameZipEntry(const std::string& path, const std::string& placeholder, const std::string& raw,
+                    bool utf8_flag) {
+  if (placeholder.size() != raw.size()) throw std::invalid_argument("names of different length");
+  std::string bytes = ReadFileBytes(path);
+  int renamed = 0;
+  for (const auto& [signature, flags, name] : {std::tuple{std::string("PK\x03\x04"), 6, 30},
+                                               std::tuple{std::string("PK\x01\x02"), 8, 46}}) {
+    for (size_t at = bytes.find(signature); at != std::string::npos;
+         at = bytes.find(signature, at + 4)) {
+      if (bytes.compare(at + name, placeholder.size(), placeholder) != 0) continue;
+      bytes.replace(at + name, raw.size(), raw);
+      auto& high = reinterpret_cast<unsigned char&>(bytes[at + flags + 1]);
+      high = utf8_flag ? (high | 0x08) : (high & ~0x08);
+      ++renamed;
+    }
+  }
+  if (renamed != 2) throw std::runtime_error("entry name not found twice: " + placeholder);
+  WriteFileBytes(path, bytes);
+}
 
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries) {
   std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(),

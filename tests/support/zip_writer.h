@@ -27,6 +27,14 @@ inline ZipEntry Symlink(std::string name, std::string target) {
 // as UTF-8 in the archive.
 void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries);
 
+// Puts `raw` (bytes of the same length) in place of the entry name
+// `placeholder` in both the local header and the central directory of the
+// archive at `path`, with the UTF-8 flag (bit 11 of the general purpose
+// flags) set or cleared: names no writer would write. Throws when the name
+// isn't found twice.
+void RenameZipEntry(const std::string& path, const std::string& placeholder, const std::string& raw,
+                    bool utf8_flag);
+
 // What libarchive's reader yields for each entry of the archive at `path`:
 // name (UTF-8) and data, in archive order.
 std::vector<std::pair<std::string, std::string>> ReadZip(const std::string& path);
