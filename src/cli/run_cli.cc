@@ -128,15 +128,17 @@ std::optional<std::vector<FoundKeyword>> ArchiveKeywords(const CliRequest& reque
   }
   std::vector<FoundKeyword> keywords;
   std::vector<std::u16string> unread;
+  size_t read = 0;
   for (size_t i = 0; i < sources.size(); ++i) {
     if (names[i].empty()) continue;
     if ((*files)[i]) {
       CollectKeywords(*(*files)[i], sources[i].category, names[i], keywords);
+      ++read;
     } else {
       unread.push_back(names[i]);
     }
   }
-  if (unread.size() == names.size()) {
+  if (read == 0) {
     PrintLine(QStringLiteral("no source found in the archive %1").arg(Quoted(archive)));
     return std::nullopt;
   }
