@@ -1,8 +1,10 @@
 #include "cli/syntax/keyword_patterns.h"
 
 #include <QChar>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace qvx::syntax {
@@ -41,23 +43,29 @@ std::vector<QString> Cleaned(const std::vector<std::u16string>& words, bool case
   return kept;
 }
 
-// Fills each entry's rivals from `others`: found through a sorted list of
-// the others' match keys, so the cost follows the keywords sharing a prefix.
-void FindRivals(std::vector<KeywordEntry>& entries, const std::vector<KeywordEntry>& others,
-                bool case_sensitive) {
-  auto key = [case_sensitive](const QString& s) { return case_sensitive ? s : s.toCaseFolded(); };
-  std::vector<std::pair<QString, const QString*>> sorted;
-  sorted.reserve(others.size());
-  for (const auto& other : others) sorted.emplace_back(key(other.text), &other.text);
-  std::sort(sorted.begin(), sorted.end());
-  for (auto& entry : entries) {
-    const QString prefix = key(entry.text);
-    auto it =
-        std::lower_bound(sorted.begin(), sorted.end(), std::pair(prefix, (const QString*)nullptr));
-    for (; it != sorted.end() && it->first.startsWith(prefix); ++it) {
-      if (it->first.size() > prefix.size() &&
-          !IsWordCharacter(CodePointAt(it->first, prefix.size())))
-        entry.longer_rivals.append(*it->second);
+// Calls found(shorter, longer, same_kind) for every two keywords where the
+// longer begins with the shorter and goes on there with a character that is
+// not a word character. Each keyword's prefixes that end before such a
+// character are looked up in a hash, so the cost follows the keywords'
+// lengths and the pairs found, never the count of keywords squared.
+template <typename Set, typename Found>
+void ForEachWordPrefix(Set& set, Found found) {
+  using Entry = std::conditional_t<std::is_const_v<Set>, const KeywordEntry, KeywordEntry>;
+  struct Place {
+    Entry* entry;
+    bool command;
+  };
+  auto key = [&set](const QString& s) { return set.case_sensitive ? s : s.toCaseFolded(); };
+  QHash<QString, Place> by_key;
+  for (auto& entry : set.commands) by_key.insert(key(entry.text), {&entry, true});
+  for (auto& entry : set.functions) by_key.insert(key(entry.text), {&entry, false});
+  for (auto it = by_key.cbegin(); it != by_key.cend(); ++it) {
+    const QString& longer = it.key();
+    for (qsizetype i = 1; i < longer.size(); ++i) {
+      if (longer[i].isLowSurrogate() || IsWordCharacter(CodePointAt(longer, i))) continue;
+      const auto shorter = by_key.constFind(longer.left(i));
+      if (shorter != by_key.cend())
+        found(*shorter->entry, *it->entry, shorter->command == it->command);
     }
   }
 }
@@ -94,28 +102,19 @@ KeywordSet PrepareKeywords(const SyntaxInput& input) {
     set.commands.push_back({std::move(text), {}});
   for (auto& text : Cleaned(input.functions, input.case_sensitive, seen))
     set.functions.push_back({std::move(text), {}});
-  FindRivals(set.commands, set.functions, input.case_sensitive);
-  FindRivals(set.functions, set.commands, input.case_sensitive);
+  ForEachWordPrefix(set, [](KeywordEntry& shorter, const KeywordEntry& longer, bool same_kind) {
+    if (!same_kind) shorter.longer_rivals.append(longer.text);
+  });
+  for (auto* list : {&set.commands, &set.functions})
+    for (auto& entry : *list) entry.longer_rivals.sort();  // the same file for the same input
   return set;
 }
 
 QSet<QString> KeywordsWithLongerRivals(const KeywordSet& set) {
-  auto key = [&set](const QString& s) { return set.case_sensitive ? s : s.toCaseFolded(); };
-  std::vector<std::pair<QString, const QString*>> sorted;
-  for (const auto* list : {&set.commands, &set.functions})
-    for (const auto& entry : *list) sorted.emplace_back(key(entry.text), &entry.text);
-  std::sort(sorted.begin(), sorted.end());
   QSet<QString> out;
-  for (const auto& [prefix, text] : sorted) {
-    auto it = std::upper_bound(sorted.begin(), sorted.end(), std::pair(prefix, text));
-    for (; it != sorted.end() && it->first.startsWith(prefix); ++it) {
-      if (it->first.size() > prefix.size() &&
-          !IsWordCharacter(CodePointAt(it->first, prefix.size()))) {
-        out.insert(*text);
-        break;
-      }
-    }
-  }
+  ForEachWordPrefix(set, [&out](const KeywordEntry& shorter, const KeywordEntry&, bool) {
+    out.insert(shorter.text);
+  });
   return out;
 }
 
