@@ -17,10 +17,12 @@ COMMAND, FUNCTION, NONE = "C", "F", "."
 # Keywords the naive patterns get wrong: "$", ".", "\", blanks, a leading
 # digit, non-ASCII letters, one keyword the prefix of another within a kind
 # and across the two kinds, regex and Vim pattern characters, and a keyword
-# longer than Vim's 80-character limit for ":syntax keyword", and words
-# that ":syntax keyword" would read as its own arguments.
+# longer than Vim's 80-character limit for ":syntax keyword", words that
+# ":syntax keyword" would read as its own arguments, and "Abs", a command that
+# ignoring case is also the sample's function ABS (shown as a command).
 AWKWARD_COMMANDS = ["end", "end if", "a\\b", "3d", "_x", "a", "dht", "on error", "x y z", "x",
-                    "a/b", "k%[", "q+", "(p)", "SET|GET", "v" * 90, "fold", "Contained"]
+                    "a/b", "k%[", "q+", "(p)", "SET|GET", "v" * 90, "fold", "Contained",
+                    "Abs"]
 AWKWARD_FUNCTIONS = ["LEN$", "Chr$", "dht.hum", "café", "on", "x y", "λx", "naïve", "Ωmega", "打印",
                      "display"]
 
