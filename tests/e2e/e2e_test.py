@@ -7,7 +7,10 @@ the clipboard. A first start without a settings file must ask for the base
 folder before "Welcome!"; closing writes the settings file; a second start,
 with "HTTP file" pointed at a server on 127.0.0.1 that serves the sample
 archive, must reopen where the first left off, and Download, Refresh, Sort,
-Export and "?" must give the texts worked out by hand below.
+Export and "?" must give the texts worked out by hand below. A third start
+downloads from a slow server: the progress dialog must come up over the main
+window and block it, and a real click on its Cancel must end the download as
+a failed one.
 
 usage: e2e_test.py --binary QVXKEYWORDS --sample-zip MASTER_ZIP --out DIR
 """
@@ -31,6 +34,9 @@ from xsession import (  # noqa: E402
 
 TITLE = "QVX4179Basic Keyword / Function list"
 HELP_TITLE = "QVXBasic help"
+PROGRESS_TITLE = "Download"
+TEST_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                           "test_server.py")
 CRLF = "\r\n"
 
 # Client positions of the buttons: (x, y, width, height).
@@ -182,6 +188,28 @@ class ArchiveServer:
     def close(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+class SlowServer:
+    """The shared test server (support/test_server.py), plain HTTP only,
+    serving the sample archive in small pieces."""
+
+    def __init__(self, zip_path, workdir):
+        files = os.path.join(workdir, "slow-files")
+        os.mkdir(files)
+        shutil.copyfile(zip_path, os.path.join(files, "master.zip"))
+        self.proc = subprocess.Popen(
+            [sys.executable, TEST_SERVER, files, os.path.join(workdir, "slow.log"), "-"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        ports = dict(item.split("=") for item in self.proc.stdout.readline().decode().split())
+        check("http" in ports, "the test server did not start")
+        # About 20 bytes every quarter second: half a minute for the archive.
+        self.url = f"http://127.0.0.1:{ports['http']}/slow/master.zip?chunk=20&pause=0.25"
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait(timeout=10)
+        self.proc.stdout.close()
 
 
 class App:
@@ -400,6 +428,68 @@ def second_start(display, binary, work, base, server, sample_zip, out):
                     "settings file after the second run")
 
 
+def set_archive_url(work, old_url, new_url):
+    """"HTTP file" has no dialog: point it elsewhere in the file."""
+    path = os.path.join(work, "QVXbasic.ini")
+    with open(path, "rb") as f:
+        data = f.read()
+    old = f"HTTP file = {old_url}\r\n".encode()
+    check(data.count(old) == 1, f"no line {old!r} in the settings file")
+    with open(path, "wb") as f:
+        f.write(data.replace(old, f"HTTP file = {new_url}\r\n".encode()))
+
+
+def cancelled_download(display, binary, work, base, slow, out):
+    """A slow download: the pane's first lines are drawn while it runs, the
+    progress dialog comes up owned by the main window and blocks it, and a
+    real click on Cancel ends the download as a failed one."""
+    app = App(display, binary, work)
+    try:
+        main = app.window(TITLE)
+        sentinel = mark_clipboard(display)
+        click(display, main, "Download")
+        dialog = app.window(PROGRESS_TITLE)
+        check_equal(transient_for(display, dialog), int(main), "owner of the progress dialog")
+        # The command runs on, yet its first lines are already on screen.
+        wait_for(lambda: pane_has_text(display, main), "the pane's lines during the download")
+
+        dx, dy, dw, dh = display.geometry(dialog)
+        left, right, top, bottom = display.frame_extents(dialog)
+        # The dialog draws its growing byte count: its text changes.
+        def dialog_text():
+            fb = display.pixels()
+            return bytes(v for y in range(dy + top, dy + top + dh // 2)
+                         for x in range(dx + left, dx + left + dw) for v in fb.rgb(x, y))
+        first = dialog_text()
+        wait_for(lambda: dialog_text() != first, "the progress dialog's text to change",
+                 timeout=10, interval=0.3)
+        fb = display.pixels()
+        check(fb.dark_pixels(dx + left, dy + top, dx + left + dw, dy + top + dh // 2) > 40,
+              "the progress dialog shows no text")
+        fb.write_png(os.path.join(out, "screenshot-progress.png"), dx, dy,
+                     dx + left + dw + right, dy + top + dh + bottom)
+
+        # The main window takes no click meanwhile: Sort leaves the clipboard.
+        click(display, main, "Sort")
+        time.sleep(0.5)
+        check_equal(clipboard(display), sentinel, "clipboard after Sort behind the dialog")
+
+        # Cancel sits at the dialog's bottom right, inside the layout's margin.
+        display.xdo("mousemove", "--window", dialog, str(dw - 30), str(dh - 20), "click", "1")
+        app.gone(dialog, "the progress dialog")
+        check_equal(read_pane(display, main),
+                    CRLF.join(["Downloading, please wait...", "File download started...",
+                               "File download failed!", "cancelled"]),
+                    "pane after Cancel")
+        check(not os.path.exists(os.path.join(base, "QVXmaster.zip")),
+              "a cancelled download left its archive")
+        check(os.path.isdir(os.path.join(base, "Basic-master", "QVX4179Basic")),
+              "the earlier tree is gone")
+        app.close("the third run")
+    finally:
+        app.stop()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -413,7 +503,7 @@ def main():
 
     started = time.monotonic()
     tmp = tempfile.mkdtemp(prefix="qvx-e2e-")
-    display = server = None
+    display = server = slow = None
     try:
         work = os.path.join(tmp, "work")
         base = os.path.join(tmp, "base")
@@ -424,27 +514,26 @@ def main():
 
         first_start(display, args.binary, work, base)
 
-        # "HTTP file" has no dialog: point it at our server in the file.
-        path = os.path.join(work, "QVXbasic.ini")
-        with open(path, "rb") as f:
-            data = f.read()
-        old = f"HTTP file = {DEFAULT_URL}\r\n".encode()
-        check(data.count(old) == 1, "no HTTP file line to point at the local server")
-        with open(path, "wb") as f:
-            f.write(data.replace(old, f"HTTP file = {server.url}\r\n".encode()))
-
+        set_archive_url(work, DEFAULT_URL, server.url)
         second_start(display, args.binary, work, base, server, args.sample_zip, args.out)
+
+        slow = SlowServer(args.sample_zip, tmp)
+        set_archive_url(work, server.url, slow.url)
+        cancelled_download(display, args.binary, work, base, slow, args.out)
     except (Failure, subprocess.TimeoutExpired) as failure:
         print(f"e2e: FAILED: {failure}", file=sys.stderr)
         return 1
     finally:
+        if slow:
+            slow.close()
         if server:
             server.close()
         if display:
             display.close()
         shutil.rmtree(tmp, ignore_errors=True)
-    print(f"e2e: passed in {time.monotonic() - started:.1f} s; screenshot "
-          f"{os.path.join(args.out, 'screenshot-export.png')}")
+    print(f"e2e: passed in {time.monotonic() - started:.1f} s; screenshots "
+          f"{os.path.join(args.out, 'screenshot-export.png')} and "
+          f"{os.path.join(args.out, 'screenshot-progress.png')}")
     return 0
 
 

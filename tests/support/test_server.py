@@ -2,6 +2,7 @@
 """Local web servers for the download tests, on 127.0.0.1 only.
 
 Usage: test_server.py FILES_DIR LOG_FILE CERT_DIR
+       (CERT_DIR "-": no HTTPS servers; their ports print as 0)
 
 Starts a plain HTTP server, an HTTPS server whose certificate names
 "localhost" and 127.0.0.1, an HTTPS server whose certificate names another
@@ -145,6 +146,8 @@ def serve_silently():
     return listener.getsockname()[1]
 
 
-ports = (serve(), serve("server"), serve("wrong"), serve_silently())
+with_tls = cert_dir != "-"
+ports = (serve(), serve("server") if with_tls else 0, serve("wrong") if with_tls else 0,
+         serve_silently())
 print("http=%d https=%d wrong=%d silent=%d" % ports, flush=True)
 threading.Event().wait()
