@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`; `make bench`
 # times the program against reference tools (bench/run_benchmarks.py).
 BUILD ?= build
+RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 # WERROR=ON turns every compiler warning into an error (CI builds so).
 WERROR ?= OFF
@@ -68,8 +69,13 @@ format:
 demo: build
 	@./scripts/demo $(BUILD)
 
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# The Debian package, from a Release build of its own without the tests,
+# installed below /usr and stripped.
+package: deps
+	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	@cd $(RELEASE_BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
