@@ -2,7 +2,7 @@
 # Makes the Debian package as `make package` does (a Release build of its own,
 # stripped), checks it with lintian and looks inside it, unpacks it into a
 # temporary root and starts the program there through its desktop entry with
-# a fresh home folder (desktop_entry_test.py).
+# a fresh home folder (desktop_entry_test.py), then on its own, ended by SIGTERM.
 #
 # usage: package_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
@@ -11,7 +11,14 @@ src=$(realpath "$1")
 build=$(realpath "$2")
 release="$build/package-release"
 tmp=$(mktemp -d -t qvx-package-XXXXXX)
-trap 'rm -rf "$tmp"' EXIT
+program=""
+cleanup() {
+  if [[ -n "$program" ]] && kill -0 "$program" 2>/dev/null; then
+    kill -KILL "$program" 2>/dev/null || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
 
 fail() {
   echo "package: FAILED: $*" >&2
@@ -80,6 +87,46 @@ cli_version=$(timeout 20 "$root/usr/bin/qvxkeywords-cli" --version) ||
 [[ "$cli_version" == "qvxkeywords-cli "* ]] || fail "qvxkeywords-cli --version said: $cli_version"
 
 python3 "$src/tests/e2e/desktop_entry_test.py" "$desktop" || fail "the desktop entry's start"
+
+# The packaged program on its own, offscreen, with a base folder in the
+# settings so no folder chooser waits for an answer: SIGTERM ends the run as
+# closing the window does.
+work="$tmp/work"
+mkdir "$work" "$tmp/base"
+printf '\xEF\xBB\xBF\r\nFolder = %s/\r\n' "$tmp/base" >"$work/QVXbasic.ini"
+(
+  cd "$work"
+  unset DISPLAY WAYLAND_DISPLAY
+  export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$tmp/runtime" HOME="$tmp"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+  exec "$root/usr/bin/qvxkeywords"
+) >"$tmp/program.log" 2>&1 &
+program=$!
+
+sleep 3
+if ! kill -0 "$program" 2>/dev/null; then
+  status=0
+  wait "$program" || status=$?
+  fail "the packaged program ended after less than 3 s (status $status): $(cat "$tmp/program.log")"
+fi
+kill -TERM "$program"
+for _ in $(seq 100); do
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program" 2>/dev/null && fail "the packaged program did not end on SIGTERM within 10 s"
+status=0
+wait "$program" || status=$?
+program=""
+[[ $status -eq 0 ]] || fail "the packaged program ended with status $status on SIGTERM"
+
+# The settings are written back, the chosen folder kept and every entry present.
+grep -q "^Folder = $tmp/base/"$'\r'"\$" "$work/QVXbasic.ini" ||
+  fail "the settings file lost its folder on SIGTERM: $(cat -A "$work/QVXbasic.ini")"
+for key in MainX MainY MainW MainH "Sub folder" Main Functions Commands "HTTP file"; do
+  grep -q "^$key = " "$work/QVXbasic.ini" || fail "the settings file has no $key entry after SIGTERM"
+done
+[[ "$(ls "$work")" == "QVXbasic.ini" ]] || fail "unexpected files in the working folder: $(ls "$work")"
 
 size=$(stat -c %s "$deb")
 echo "package: $(basename "$deb") ($size bytes) is lintian-clean, stripped, complete, and starts from its desktop entry"
