@@ -16,6 +16,10 @@ namespace qvx {
 namespace {
 // A command shorter than this never shows the dialog.
 constexpr qint64 kShowAfterMs = 500;
+// Once it is up, the dialog is brought up to date at most this often: a fast
+// transfer reports thousands of pieces a second, and drawing each would
+// slow it down. Cancel still answers within this time.
+constexpr qint64 kStepMs = 40;
 
 QString DataSize(std::int64_t bytes) { return QLocale().formattedDataSize(bytes); }
 }  // namespace
@@ -64,7 +68,16 @@ void ProgressDialog::reject() { cancelled_ = true; }
 
 QString ProgressDialog::Text() const { return heading_->text() + u'\n' + detail_->text(); }
 
+bool ProgressDialog::Due() const {
+  if (!clock_.isValid()) return false;
+  // Until the dialog is up nothing blocks the main window, so no events may
+  // be handled yet.
+  if (!isVisible()) return clock_.elapsed() >= kShowAfterMs;
+  return clock_.elapsed() - last_step_ms_ >= kStepMs;
+}
+
 bool ProgressDialog::Transfer(const TransferProgress& progress) {
+  if (!Due()) return !cancelled_;
   QString detail;
   int percent = -1;
   if (progress.total > 0) {
@@ -83,22 +96,19 @@ bool ProgressDialog::Transfer(const TransferProgress& progress) {
 }
 
 bool ProgressDialog::Unpacked(std::uint64_t entries_done) {
+  if (!Due()) return !cancelled_;
   const QString detail = entries_done == 1 ? ToQString(kOneEntryUnpacked)
                                            : ToQString(kEntriesUnpacked).arg(entries_done);
   return Step(ToQString(kUnpackingHeading), detail, -1);
 }
 
 bool ProgressDialog::Step(const QString& heading, const QString& detail, int percent) {
+  last_step_ms_ = clock_.elapsed();
   heading_->setText(heading);
   detail_->setText(detail);
   if (percent >= 0) bar_->setValue(percent);
   if (bar_->isVisibleTo(this) != (percent >= 0)) bar_->setVisible(percent >= 0);
-  if (!isVisible()) {
-    // Until the dialog is up nothing blocks the main window, so no events
-    // may be handled yet.
-    if (!clock_.isValid() || clock_.elapsed() < kShowAfterMs) return !cancelled_;
-    show();
-  }
+  if (!isVisible()) show();
   // The main window is blocked by the dialog: this paints and answers the
   // window manager, takes the dialog's own input, and starts nothing else.
   QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -48,9 +48,15 @@ class ProgressDialog : public QDialog {
   void reject() override;
 
  private:
+  // Whether a report is to be shown now: half a second after Begin() for
+  // the first, then at most every few hundredths of a second.
+  bool Due() const;
+  // Shows the report, the dialog too if it is not up yet, and handles the
+  // pending events.
   bool Step(const QString& heading, const QString& detail, int percent);
 
   QElapsedTimer clock_;
+  qint64 last_step_ms_ = 0;  // when the dialog was last brought up to date
   bool cancelled_ = false;
   QLabel* heading_ = nullptr;
   QLabel* detail_ = nullptr;
