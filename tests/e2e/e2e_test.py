@@ -473,6 +473,12 @@ def cancelled_download(display, binary, work, base, slow, out):
         click(display, main, "Sort")
         time.sleep(0.5)
         check_equal(clipboard(display), sentinel, "clipboard after Sort behind the dialog")
+        # Nor a close request: the window manager's close is dropped, and the
+        # program runs on after the dialog.
+        display.run(["wmctrl", "-c", TITLE])
+        time.sleep(0.5)
+        check(app.proc.poll() is None and dialog in app.visible_windows(),
+              "a close request during the download ended it")
 
         # Cancel sits at the dialog's bottom right, inside the layout's margin.
         display.xdo("mousemove", "--window", dialog, str(dw - 30), str(dh - 20), "click", "1")
@@ -485,6 +491,7 @@ def cancelled_download(display, binary, work, base, slow, out):
               "a cancelled download left its archive")
         check(os.path.isdir(os.path.join(base, "Basic-master", "QVX4179Basic")),
               "the earlier tree is gone")
+        check(app.proc.poll() is None, "the program ended after the download")
         app.close("the third run")
     finally:
         app.stop()
