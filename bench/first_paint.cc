@@ -1,8 +1,9 @@
 // Times a window program's start from outside: starts the command given as
 // arguments on the X display of $DISPLAY and waits for the first drawing
 // into one of its top-level windows (an X DAMAGE report), then ends the program
-// with SIGTERM. Prints the milliseconds from the start to that drawing and the
-// program's peak resident memory in KiB. Run it where no window manager
+// with SIGTERM. Prints the milliseconds from the start to that drawing, the
+// program's peak resident memory in KiB and the CPU milliseconds it used up
+// to its end. Run it where no window manager
 // reparents the windows, so that a program's windows are children of the root.
 #include <signal.h>
 #include <sys/resource.h>
@@ -31,7 +32,10 @@ int Fail(const char* what) {
 int main(int argc, char** argv) {
   if (argc < 2) return Fail("usage: first_paint COMMAND [ARG...]");
   xcb_connection_t* x = xcb_connect(nullptr, nullptr);
-  if (xcb_connection_has_error(x) != 0) return Fail("no X display");
+  if (const int error = xcb_connection_has_error(x); error != 0) {
+    std::fprintf(stderr, "first_paint: no X display (%d)\n", error);
+    return 1;
+  }
   Reply<xcb_damage_query_version_reply_t> version(
       xcb_damage_query_version_reply(x, xcb_damage_query_version(x, 1, 1), nullptr), &std::free);
   const xcb_query_extension_reply_t* damage = xcb_get_extension_data(x, &xcb_damage_id);
@@ -77,6 +81,8 @@ int main(int argc, char** argv) {
   wait4(child, &status, 0, &usage);
   xcb_disconnect(x);
   if (elapsed_ms < 0) return Fail("the program drew nothing");
-  std::printf("%.3f %ld\n", elapsed_ms, usage.ru_maxrss);
+  const double cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  std::printf("%.3f %ld %.3f\n", elapsed_ms, usage.ru_maxrss, cpu_ms);
   return 0;
 }

@@ -411,8 +411,15 @@ def bench_startup(ctx):
                     "reference": [timer, ctx.bin("bench/one_button")]}
         for round_ in range(ctx.runs(21) + 1):
             for who in (["ours", "reference"] if round_ % 2 == 0 else ["reference", "ours"]):
-                out = subprocess.run(commands[who], cwd=folder, env=display.env, check=True,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                for attempt in range(3):  # a start that fails is tried again
+                    out = subprocess.run(commands[who], cwd=folder, env=display.env,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                         text=True)
+                    if out.returncode == 0:
+                        break
+                    print("startup: %s: %s" % (who, out.stderr.strip()[-300:]), flush=True)
+                else:
+                    raise RuntimeError("startup: %s does not start" % who)
                 ms, peak = out.stdout.split()
                 if round_ > 0:
                     results[who].add(float(ms) / 1000, int(peak))
@@ -430,6 +437,18 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
+def wakeups(pid):
+    """Voluntary context switches of all the process's threads: one per
+    wake-up from a wait."""
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+            for line in f:
+                if line.startswith("voluntary_ctxt_switches"):
+                    total += int(line.split()[1])
+    return total
+
+
 def bench_idle(ctx):
     """CPU ticks the open, focused window takes in 10 s without input, once
     10 s without input have passed; the reference is no program at all."""
@@ -444,23 +463,25 @@ def bench_idle(ctx):
                 timeout=30).stdout.split()[0]
             subprocess.run(["xdotool", "windowfocus", "--sync", window], env=display.env,
                            check=True, timeout=30)
-            start = cpu_ticks(program.pid)
+            start, woken = cpu_ticks(program.pid), wakeups(program.pid)
             time.sleep(10)
             first = cpu_ticks(program.pid) - start
+            first_woken = wakeups(program.pid) - woken
             time.sleep(1)
-            start = cpu_ticks(program.pid)
+            start, woken = cpu_ticks(program.pid), wakeups(program.pid)
             time.sleep(10)
             idle = cpu_ticks(program.pid) - start
+            idle_woken = wakeups(program.pid) - woken
         finally:
             program.send_signal(signal.SIGTERM)
             program.wait()
-    print("%-13s %-14s ours %d ticks in 10 s (%d in the first 10 s after focus)   "
-          "reference 0 ticks   target 0   %s" % ("idle", "focused", idle, first,
-                                                 "met" if idle == 0 else "MISSED"), flush=True)
+    note = "%d wake-ups; in the first 10 s after focus %d ticks, %d wake-ups" % (
+        idle_woken, first, first_woken)
+    print("%-13s %-14s ours %d ticks in 10 s   reference 0 ticks (nothing)   target 0   %s  %s" % (
+        "idle", "focused", idle, "met" if idle == 0 else "MISSED", note), flush=True)
     REPORT.append({"figure": "idle", "size": "focused", "ours": "%d ticks" % idle,
                    "reference": "0 ticks", "reference_name": "nothing", "ratio": None,
-                   "target": "0", "met": idle == 0,
-                   "note": "%d ticks in the first 10 s" % first})
+                   "target": "0", "met": idle == 0, "note": note})
 
 
 FIGURES = {

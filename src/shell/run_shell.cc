@@ -6,6 +6,7 @@
 #include "retrieval/fetch_to_file.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "shell/caret_blink_limit.h"
 #include "shell/main_window.h"
 #include "shell/quit_signals.h"
 
@@ -20,6 +21,7 @@ int RunShell() {
   LoadSettings(settings_file, state.settings);
 
   auto window = std::make_unique<MainWindow>(state);
+  const CaretBlinkLimit caret_blink_limit;
   {
     QuitSignals quit_signals;
     QObject::connect(&quit_signals, &QuitSignals::Received, window.get(), &MainWindow::RequestQuit);
