@@ -41,34 +41,38 @@ const qvx::KeywordList& Shuffled(std::size_t count) {
   return keywords;
 }
 
-void BM_Sort(benchmark::State& state) {
+// Times `work` on a fresh copy of the shuffled list; making the copy, and
+// freeing it and what `work` returns, stay out of the time.
+template <typename Work>
+void TimeOnFreshCopy(benchmark::State& state, Work work) {
   const qvx::KeywordList& shuffled = Shuffled(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     qvx::KeywordList keywords = shuffled;
     state.ResumeTiming();
-    qvx::SortKeywordList(keywords);
-    benchmark::DoNotOptimize(keywords.data());
+    [[maybe_unused]] auto result = work(keywords);
     state.PauseTiming();
     keywords = {};
+    result = {};
     state.ResumeTiming();
   }
 }
 
+void BM_Sort(benchmark::State& state) {
+  TimeOnFreshCopy(state, [](qvx::KeywordList& keywords) {
+    qvx::SortKeywordList(keywords);
+    benchmark::DoNotOptimize(keywords.data());
+    return 0;
+  });
+}
+
 void BM_SortAndPack(benchmark::State& state) {
-  const qvx::KeywordList& shuffled = Shuffled(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    qvx::KeywordList keywords = shuffled;
-    state.ResumeTiming();
+  TimeOnFreshCopy(state, [](qvx::KeywordList& keywords) {
     qvx::SortKeywordList(keywords);
     std::u16string packed = qvx::PackKeywords(keywords);
     benchmark::DoNotOptimize(packed.data());
-    state.PauseTiming();
-    keywords = {};
-    packed = {};
-    state.ResumeTiming();
-  }
+    return packed;
+  });
 }
 
 void BM_Export(benchmark::State& state) {

@@ -8,23 +8,15 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <memory>
 #include <string>
 
 #include "base/file_io.h"
 #include "base/native_path.h"
 #include "base/path_parts.h"
-#include "base/text_codec.h"
+#include "retrieval/zip_reader.h"
 
 namespace qvx {
 namespace {
-
-constexpr size_t kArchiveBlockSize = 10240;
-
-struct ReaderFree {
-  void operator()(archive* reader) const { archive_read_free(reader); }
-};
-using Reader = std::unique_ptr<archive, ReaderFree>;
 
 // Names that would leave the base folder: absolute ones ("/x", "\x", "C:x")
 // and any with a ".." part, whichever separators surround it.
@@ -43,14 +35,6 @@ bool EscapesBaseFolder(std::u16string_view name) {
     start = end + 1;
   }
   return false;
-}
-
-std::u16string EntryName(archive_entry* entry) {
-  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return FromUtf8(utf8);
-  // No UTF-8 form: the multibyte name in the local code page, which is
-  // UTF-8 once the program has set its locale.
-  if (const char* local = archive_entry_pathname(entry)) return FromUtf8(local);
-  return {};
 }
 
 // A file the extraction must leave alone, by device and inode.
@@ -134,7 +118,7 @@ int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view ta
 // passed over.
 void ExtractEntry(archive* reader, archive_entry* entry, std::u16string_view base_folder,
                   std::initializer_list<FileIdentity> kept) {
-  const std::u16string name = EntryName(entry);
+  const std::u16string name = ZipEntryName(entry);
   // A nameless entry would stand for the base folder itself.
   if (name.empty() || EscapesBaseFolder(name)) return;
   std::u16string target(base_folder);
@@ -166,18 +150,8 @@ void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
   if (!archive_file.known) return;
   const FileIdentity settings_file = IdentityOf(options.settings_file);
 
-  Reader reader(archive_read_new());
-  if (!reader) return;
-  if (archive_read_support_format_zip(reader.get()) != ARCHIVE_OK) return;
-  // Names without the UTF-8 flag are code page 437, as the ZIP format
-  // defines; read as the locale's UTF-8 they would all turn into U+FFFD and
-  // distinct names would fall together. Without the converter they stay as
-  // they are.
-  archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP437");
-  if (archive_read_open_filename(reader.get(), archive_name.c_str(), kArchiveBlockSize) !=
-      ARCHIVE_OK) {
-    return;
-  }
+  const ZipReader reader = NewZipReader();
+  if (!reader || !OpenZipFile(reader.get(), archive_name)) return;
 
   archive_entry* entry = nullptr;
   std::uint64_t entries_done = 0;

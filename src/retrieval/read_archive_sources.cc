@@ -10,19 +10,13 @@
 
 #include "base/native_path.h"
 #include "base/path_parts.h"
-#include "base/text_codec.h"
+#include "retrieval/zip_reader.h"
 
 namespace qvx {
 
 namespace {
 
-constexpr size_t kArchiveBlockSize = 10240;
 constexpr size_t kChunkSize = 64 * 1024;
-
-struct ReaderFree {
-  void operator()(archive* reader) const { archive_read_free(reader); }
-};
-using Reader = std::unique_ptr<archive, ReaderFree>;
 
 // The path's parts joined by "/", without empty and "." parts; nullopt for
 // a path that unpacking would never write (absolute, or with a ".." part).
@@ -50,12 +44,6 @@ std::optional<std::u16string> BelowTopFolder(const std::optional<std::u16string>
   const size_t slash = name->find(u'/');
   if (slash == std::u16string::npos) return std::nullopt;
   return name->substr(slash + 1);
-}
-
-std::u16string EntryName(archive_entry* entry) {
-  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return FromUtf8(utf8);
-  if (const char* local = archive_entry_pathname(entry)) return FromUtf8(local);
-  return {};
 }
 
 // The entry's data up to its first zero byte; nullopt when it can't be read
@@ -95,15 +83,10 @@ std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
   }
   if (!S_ISREG(info.st_mode)) return fail("not a regular file");
 
-  Reader reader(archive_read_new());
-  if (!reader || archive_read_support_format_zip(reader.get()) != ARCHIVE_OK) {
-    return fail("out of memory");
-  }
-  // Names are read as unpacking reads them: code page 437 unless flagged as
-  // UTF-8.
-  archive_read_set_format_option(reader.get(), "zip", "hdrcharset", "CP437");
-  if (archive_read_open_filename(reader.get(), file_name.c_str(), kArchiveBlockSize) !=
-      ARCHIVE_OK) {
+  // Names are read as unpacking reads them: the same reader set-up.
+  const ZipReader reader = NewZipReader();
+  if (!reader) return fail("out of memory");
+  if (!OpenZipFile(reader.get(), file_name)) {
     const char* why = archive_error_string(reader.get());
     return fail(why != nullptr ? why : "not a ZIP archive");
   }
@@ -131,7 +114,7 @@ std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
     // A warning: the name could not be converted, and unpacking passes the
     // entry over.
     if (status == ARCHIVE_WARN || archive_entry_filetype(entry) == AE_IFDIR) continue;
-    std::optional<std::u16string> name = Normalize(EntryName(entry));
+    std::optional<std::u16string> name = Normalize(ZipEntryName(entry));
     if (options.any_top_folder) name = BelowTopFolder(name);
     if (!name || name->empty()) continue;
     std::optional<std::string> data;
