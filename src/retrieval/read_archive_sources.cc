@@ -19,16 +19,23 @@ namespace {
 constexpr size_t kChunkSize = 64 * 1024;
 
 // The path's parts joined by "/", without empty and "." parts; nullopt for
-// a path that unpacking would never write (absolute, or with a ".." part).
+// a path that unpacking would never write as a file: absolute ("/x", "\x",
+// "C:x"), with a ".." part, or ending in a separator or ".".
 std::optional<std::u16string> Normalize(std::u16string_view path) {
-  if (!path.empty() && IsPathSeparator(path.front())) return std::nullopt;
+  if (path.empty() || IsPathSeparator(path.front()) || IsPathSeparator(path.back())) {
+    return std::nullopt;
+  }
+  if (path.size() >= 2 && path[1] == u':' &&
+      ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'))) {
+    return std::nullopt;
+  }
   std::u16string normal;
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = start;
     while (end < path.size() && !IsPathSeparator(path[end])) ++end;
     const std::u16string_view part = path.substr(start, end - start);
-    if (part == u"..") return std::nullopt;
+    if (part == u".." || (end == path.size() && part == u".")) return std::nullopt;
     if (!part.empty() && part != u".") {
       if (!normal.empty()) normal += u'/';
       normal += part;

@@ -28,9 +28,12 @@ struct ArchiveSourceOptions {
 // ignored), the data of the file entry with that name in the ZIP archive at
 // `archive_path`, up to its first zero byte as a source file is read. When
 // several entries have the name, the last one counts, as unpacking would
-// leave it. An element is nullopt when no file entry has the name, or its
+// leave it; whether the archive also has entries for the folders above it
+// does not matter. An element is nullopt when no file entry has the name
+// (an entry whose name ends with a separator is a folder), or its
 // data can't be read or exceeds `options.max_bytes`. Entries whose name is
-// absolute or has a ".." part never match, since unpacking passes them over.
+// absolute ("/x", "\x", "C:x") or has a ".." part never match, since
+// unpacking passes them over, nor does a name ending in "." (a folder).
 // Returns nullopt, with one line in `reason` when given, when the file can't
 // be opened or is not a ZIP archive. A damaged archive yields the entries
 // ahead of the damage. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).

@@ -34,23 +34,26 @@ TEST_F(ReadArchiveSourcesTest, FindsEachNameAsUnpackingWouldPlaceIt) {
        File("Basic-master/src/Other.ino", "other"), File("Basic-master\\src\\win.ino", "win"),
        File("Basic-master/src/Commands.ino", "new"),
        File("Basic-master/src/zero.ino", std::string("ab\0cd", 5)),
-       File("Basic-master/src/caf\xC3\xA9.ino", "utf8")},
+       File("Basic-master/src/caf\xC3\xA9.ino", "utf8"), File("Basic-master/src/dir.ino/", "x")},
       {u"Basic-master\\src\\Main.ino", u"Basic-master\\\\src/./Commands.ino",
        u"Basic-master/src/missing.ino", u"Basic-master/src/win.ino", u"Basic-master/src/zero.ino",
-       u"Basic-master/src/caf\u00e9.ino", u"Basic-master/src/", u"", u"Basic-master/src/Main.ino"});
+       u"Basic-master/src/caf\u00e9.ino", u"Basic-master/src/", u"", u"Basic-master/src/Main.ino",
+       u"Basic-master/src/dir.ino"});
   ASSERT_TRUE(found) << reason_;
   EXPECT_EQ(*found, (Found{"main", "new", std::nullopt, "win", std::string("ab"), "utf8",
-                           std::nullopt, std::nullopt, "main"}))
+                           std::nullopt, std::nullopt, "main", std::nullopt}))
       << "the last of two equal names counts; data ends at a zero byte; folders never match";
 }
 
 TEST_F(ReadArchiveSourcesTest, NamesUnpackingWouldPassOverNeverMatch) {
   const auto found =
       Read({File("../Main.ino", "up"), File("/abs/Main.ino", "abs"), File("a/../Main.ino", "via"),
-            File("Main.ino", "plain")},
-           {u"../Main.ino", u"/abs/Main.ino", u"a/../Main.ino", u"abs/Main.ino", u"Main.ino"});
+            File("C:Main.ino", "drive"), File("Main.ino", "plain"), File("Main.ino/.", "dot")},
+           {u"../Main.ino", u"/abs/Main.ino", u"a/../Main.ino", u"abs/Main.ino", u"C:Main.ino",
+            u"Main.ino"});
   ASSERT_TRUE(found) << reason_;
-  EXPECT_EQ(*found, (Found{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "plain"}));
+  EXPECT_EQ(*found,
+            (Found{std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "plain"}));
 }
 
 // Names as unpacking reads them: code page 437 without the UTF-8 flag; a

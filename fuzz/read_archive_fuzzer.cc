@@ -1,0 +1,94 @@
+// Source files read straight out of an archive: whatever the archive holds,
+// each file found ends before any zero byte and within the size limit, the
+// same archive read again gives the same files, and a file found is the file
+// unpacking leaves at that place (up to its first zero byte), whenever
+// unpacking leaves one there.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/text_codec.h"
+#include "base/utf8_locale.h"
+#include "fuzz_check.h"
+#include "retrieval/extract_archive.h"
+#include "retrieval/read_archive_sources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path scratch;  // made once per process; each input gets a fresh tree in it
+
+// The places of the sample's sources, and a few that unpacking never fills.
+const std::vector<std::u16string> kNames = {
+    u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino",
+    u"Basic-master\\QVX4179Basic\\Commands.ino",
+    u"Basic-master/QVX4179Basic/Functions_and_var_management.ino",
+    u"a.txt",
+    u"../a.txt",
+    u"/a.txt",
+    u"",
+};
+constexpr std::size_t kLimit = 1 << 16;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qvx::UseUtf8Locale();
+  char pattern[] = "/tmp/qvx-read-archive-fuzz-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  scratch = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fs::path run = scratch / "run";
+  const fs::path base = run / "base";
+  std::error_code error;
+  fs::remove_all(run, error);
+  fs::create_directories(base);
+  const fs::path archive = run / "a.zip";
+  std::ofstream(archive, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const std::u16string archive_path = qvx::FromUtf8(archive.string());
+
+  for (const bool any_top_folder : {false, true}) {
+    const qvx::ArchiveSourceOptions options{kLimit, any_top_folder};
+    const auto found = qvx::ReadArchiveSources(archive_path, kNames, nullptr, options);
+    FUZZ_CHECK(qvx::ReadArchiveSources(archive_path, kNames, nullptr, options) == found);
+    if (!found) continue;
+    FUZZ_CHECK(found->size() == kNames.size());
+    for (const auto& file : *found) {
+      if (file) FUZZ_CHECK(file->size() <= kLimit && file->find('\0') == std::string::npos);
+    }
+  }
+
+  const auto found = qvx::ReadArchiveSources(archive_path, kNames, nullptr, {kLimit, false});
+  if (!found) return 0;
+  qvx::ExtractArchive(archive_path, qvx::FromUtf8(base.string() + "/"));
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    std::string place = qvx::ToUtf8(kNames[i]);
+    for (char& c : place) c = c == '\\' ? '/' : c;
+    const fs::path unpacked = base / place;
+    if (place.empty() || place.front() == '/' || !(*found)[i] ||
+        !fs::is_regular_file(fs::symlink_status(unpacked, error))) {
+      continue;
+    }
+    const std::string bytes = Read(unpacked);
+    FUZZ_CHECK(*(*found)[i] == bytes.substr(0, bytes.find('\0')));
+  }
+  return 0;
+}
