@@ -1,13 +1,18 @@
 #include "settings/settings_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 
@@ -253,6 +258,63 @@ TEST(SettingsFileWrite, AWriteThatCannotCompleteKeepsTheOldContent) {
       EXPECT_FALSE(std::filesystem::exists(path));
     }
   }
+}
+
+// Mounts a fresh tmpfs of `size` bytes at `dir` in a mount namespace of the
+// calling (child) process alone: as root directly, otherwise inside a user
+// namespace of its own. False when the system allows neither.
+bool MountSmallTmpfs(const std::string& dir, const std::string& size) {
+  if (geteuid() != 0) {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    const auto put = [](const char* file, const std::string& text) {
+      std::FILE* f = std::fopen(file, "w");
+      if (f == nullptr) return false;
+      const bool ok = std::fputs(text.c_str(), f) >= 0;
+      return std::fclose(f) == 0 && ok;
+    };
+    if (!put("/proc/self/setgroups", "deny") ||
+        !put("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !put("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+      return false;
+    }
+  } else if (unshare(CLONE_NEWNS) != 0) {
+    return false;
+  }
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+// A full disk (a 64 KiB tmpfs filled up) while the file grows past the space
+// it holds: the old bytes stay.
+TEST(SettingsFileWrite, ADiskFullKeepsTheOldContent) {
+  TempDir dir;
+  const std::string mount_point = (dir / "small").string();
+  std::filesystem::create_directory(mount_point);
+  // Almost one 4 KiB page, so that the new content needs a second one.
+  const std::string old = "Folder = /old/\r\n[Mine]\r\nkept = " + std::string(4050, 'k') + "\r\n";
+  const test::ChildEnd end = test::RunInChild([&] {
+    if (!MountSmallTmpfs(mount_point, "64k")) return 77;
+    const std::string path = mount_point + "/s.ini";
+    WriteFileBytes(path, old);
+    {
+      // Fill the disk up.
+      UniqueFd filler(::open((mount_point + "/filler").c_str(), O_WRONLY | O_CREAT, 0644));
+      const std::string block(512, 'x');
+      while (::write(filler.get(), block.data(), block.size()) > 0) {
+      }
+      if (errno != ENOSPC) return 3;
+    }
+    SettingsFile file;
+    file.Open(path);
+    file.WriteText(u"Sub folder", u"Basic-master\\QVX4179Basic\\");
+    file.WriteNumber(u"MainX", 200);
+    file.Close();
+    return ReadFileBytes(path) == old ? 0 : 1;
+  });
+  if (end.ExitedWith(77)) GTEST_SKIP() << "no mount namespace for a small tmpfs here";
+  EXPECT_TRUE(end.ExitedWith(0)) << "exit " << end.exit_status << ", signal " << end.signal;
 }
 
 // The file is rewritten in place: a symbolic link to it stays a link, and
