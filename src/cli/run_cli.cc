@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -169,16 +168,22 @@ QByteArray ListText(const std::vector<FoundKeyword>& keywords, bool json) {
     for (const FoundKeyword& found : keywords) text += ToUtf8(found.keyword) + '\n';
     return QByteArray::fromStdString(text);
   }
-  QJsonArray array;
-  for (const FoundKeyword& found : keywords) {
-    array.append(QJsonObject{
-        {"keyword", QString::fromStdU16String(found.keyword)},
-        {"category", QString::fromLatin1(CategoryName(found.category))},
-        {"file", ShownPath(found.file)},
-        {"line", static_cast<qint64>(found.line)},
-    });
+  // One object per line, each written by QJsonDocument as it comes, so a
+  // long list is never held as one document tree.
+  QByteArray text = "[\n";
+  for (size_t i = 0; i < keywords.size(); ++i) {
+    const FoundKeyword& found = keywords[i];
+    text += QJsonDocument(QJsonObject{
+                              {"keyword", QString::fromStdU16String(found.keyword)},
+                              {"category", QString::fromLatin1(CategoryName(found.category))},
+                              {"file", ShownPath(found.file)},
+                              {"line", static_cast<qint64>(found.line)},
+                          })
+                .toJson(QJsonDocument::Compact);
+    text += i + 1 < keywords.size() ? ",\n" : "\n";
   }
-  return QJsonDocument(array).toJson(QJsonDocument::Indented);
+  text += "]\n";
+  return text;
 }
 
 // The text the window's Sort or Export would put on the clipboard, by the

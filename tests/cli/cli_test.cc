@@ -301,6 +301,16 @@ TEST_F(CliTest, MissingSourceIsAWarningUnlessQuiet) {
   const CliResult quiet = Cli({"list", "--folder", "base", "-q"}, cwd_.path());
   EXPECT_EQ(quiet.out, "ONLY\n");
   EXPECT_EQ(quiet.err, "");
+
+  // A source that holds no keyword is still a source: an empty list.
+  cwd_.Write("base/Basic-master/QVX4179Basic/Commands.ino", "Param0 == \"\"");
+  const CliResult empty = Cli({"list", "--json", "--folder", "base", "-q"}, cwd_.path());
+  EXPECT_EQ(empty.status, 0);
+  QJsonParseError error;
+  const QJsonDocument document =
+      QJsonDocument::fromJson(QByteArray::fromStdString(empty.out), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << empty.out;
+  EXPECT_TRUE(document.isArray() && document.array().isEmpty()) << empty.out;
 }
 
 TEST_F(CliTest, OutputFileIsReplacedWholeOrNotAtAll) {
