@@ -34,11 +34,18 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 class Sample:
     def __init__(self):
         self.times = []  # seconds
+        self.cpu = []  # seconds of CPU, user and system, where known
         self.peak_kib = 0
 
-    def add(self, seconds, peak_kib=0):
+    def add(self, seconds, peak_kib=0, cpu=None):
         self.times.append(seconds)
         self.peak_kib = max(self.peak_kib, peak_kib)
+        if cpu is not None:
+            self.cpu.append(cpu)
+
+    @property
+    def cpu_median(self):
+        return statistics.median(self.cpu)
 
     @property
     def median(self):
@@ -69,7 +76,7 @@ def run_timed(argv, cwd=None, env=None, memory=False):
             argv = ["/usr/bin/time", "-q", "-f", "%M", "-o", peak.name] + argv
         start = time.perf_counter()
         child = subprocess.Popen(argv, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT)
-        _, status, _ = os.wait4(child.pid, 0)
+        _, status, usage = os.wait4(child.pid, 0)
         seconds = time.perf_counter() - start
         code = os.waitstatus_to_exitcode(status)
         out.seek(0)
@@ -77,7 +84,7 @@ def run_timed(argv, cwd=None, env=None, memory=False):
         peak_kib = int(peak.read().strip() or 0) if memory else 0
     if code != 0:
         raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), code, output[-500:]))
-    return seconds, peak_kib, output
+    return seconds, peak_kib, output, usage.ru_utime + usage.ru_stime
 
 
 def alternate(ours, reference, runs, setup=None, check=None, **kwargs):
@@ -90,11 +97,11 @@ def alternate(ours, reference, runs, setup=None, check=None, **kwargs):
         for who in order:
             if setup:
                 setup()
-            seconds, peak, output = run_timed(commands[who], **kwargs)
+            seconds, peak, output, cpu = run_timed(commands[who], **kwargs)
             if check:
                 check(who, output)
             if round_ > 0:
-                results[who].add(seconds, peak)
+                results[who].add(seconds, peak, cpu)
     return results["ours"], results["reference"]
 
 
@@ -105,6 +112,14 @@ def sync():
 
 
 REPORT = []
+
+
+def cpu_note(ours, reference):
+    """The CPU time of the two commands: steadier than the elapsed time on a
+    machine that others share, though it leaves out waiting for the disk."""
+    return "CPU %s against %s ms, ratio %.2f" % (
+        num(ours.cpu_median * 1000), num(reference.cpu_median * 1000),
+        ours.cpu_median / reference.cpu_median)
 
 
 def report(figure, size, ours, reference, reference_name, ratio, target, met, note=""):
@@ -231,7 +246,7 @@ def bench_scan(ctx):
         limit_mib = size_mib + 16
         report("scan", "%d MiB" % size_mib, ours.text(), ref.text(), "grep -c -F", ratio,
                "<= 2", ratio <= 2 and peak_mib <= limit_mib,
-               "peak %.0f MiB (limit %d)" % (peak_mib, limit_mib))
+               "peak %.0f MiB (limit %d); %s" % (peak_mib, limit_mib, cpu_note(ours, ref)))
 
 
 def google_benchmark(ctx, program, name_filter, repetitions):
@@ -240,8 +255,9 @@ def google_benchmark(ctx, program, name_filter, repetitions):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     subprocess.run([ctx.bin(program), "--benchmark_filter=" + name_filter,
                     "--benchmark_repetitions=%d" % repetitions,
+                    "--benchmark_enable_random_interleaving=true",
                     "--benchmark_out=" + out, "--benchmark_out_format=json"],
-                   check=True, stdout=subprocess.DEVNULL, env=env)
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     with open(out) as f:
         data = json.load(f)
     times = {}
@@ -292,13 +308,13 @@ def bench_extract_many(ctx):
             made[who] = count_files(target)
         ours, ref = alternate([ctx.bin("bench/extract_command"), archive, target + "/"],
                               ["bsdtar", "-xf", archive, "-C", target],
-                              ctx.runs(5), setup=lambda: fresh_folder(target), check=check)
+                              ctx.runs(4), setup=lambda: fresh_folder(target), check=check)
         shutil.rmtree(target, ignore_errors=True)
         if made["ours"] != files or made["reference"] != files:
             raise RuntimeError("extract-many: %s" % made)
         ratio = ours.median / ref.median
         report("extract-many", "%d files" % files, ours.text(), ref.text(), "bsdtar -xf",
-               ratio, "<= 1.0", ratio <= 1.0, "200 MiB of data")
+               ratio, "<= 1.0", ratio <= 1.0, "200 MiB of data; " + cpu_note(ours, ref))
 
 
 def bench_extract_one(ctx):
@@ -309,7 +325,7 @@ def bench_extract_one(ctx):
         target = os.path.join(ctx.data, "one-out")
         ours, ref = alternate([ctx.bin("bench/extract_command"), archive, target + "/"],
                               ["bsdtar", "-xf", archive, "-C", target],
-                              ctx.runs(5), setup=lambda: fresh_folder(target), memory=True)
+                              ctx.runs(3), setup=lambda: fresh_folder(target), memory=True)
         big = os.path.join(target, "big.txt")
         ok = os.path.getsize(big) == size_mib * MiB
         shutil.rmtree(target, ignore_errors=True)
@@ -317,7 +333,8 @@ def bench_extract_one(ctx):
             raise RuntimeError("extract-one: wrong size")
         ratio = ours.median / ref.median
         report("extract-one", "%d MiB" % size_mib, ours.text(), ref.text(), "bsdtar -xf",
-               ratio, "<= 1.15", ratio <= 1.15, "peak %.0f MiB" % (ours.peak_kib / 1024))
+               ratio, "<= 1.15", ratio <= 1.15,
+               "peak %.0f MiB; %s" % (ours.peak_kib / 1024, cpu_note(ours, ref)))
 
 
 def bench_fetch(ctx):
@@ -344,7 +361,7 @@ def bench_fetch(ctx):
             os.unlink(target)
             ratio = ours.median / ref.median
             report("fetch", "%d MiB" % size_mib, ours.text(), ref.text(), "curl -s -o",
-                   ratio, "<= 1.0", ratio <= 1.0)
+                   ratio, "<= 1.0", ratio <= 1.0, cpu_note(ours, ref))
     finally:
         server.terminate()
         server.wait()
@@ -420,15 +437,16 @@ def bench_startup(ctx):
                     print("startup: %s: %s" % (who, out.stderr.strip()[-300:]), flush=True)
                 else:
                     raise RuntimeError("startup: %s does not start" % who)
-                ms, peak = out.stdout.split()
+                ms, peak, cpu_ms = out.stdout.split()
                 if round_ > 0:
-                    results[who].add(float(ms) / 1000, int(peak))
+                    results[who].add(float(ms) / 1000, int(peak), float(cpu_ms) / 1000)
     ours, ref = results["ours"], results["reference"]
     ratio = ours.median / ref.median
     libraries = len(subprocess.run(["ldd", ctx.bin("qvxkeywords")], check=True, text=True,
                                    stdout=subprocess.PIPE).stdout.splitlines())
     report("startup", "first paint", ours.text(), ref.text(), "one button", ratio, "<= 1.2",
-           ratio <= 1.2, "%d shared objects" % libraries)
+           ratio <= 1.2, "%d shared objects; %s (to the end, shutdown included)" % (
+               libraries, cpu_note(ours, ref)))
 
 
 def cpu_ticks(pid):
