@@ -5,10 +5,7 @@
 // unpacking leaves one there.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -16,14 +13,13 @@
 #include "base/text_codec.h"
 #include "base/utf8_locale.h"
 #include "fuzz_check.h"
+#include "fuzz_scratch.h"
 #include "retrieval/extract_archive.h"
 #include "retrieval/read_archive_sources.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-fs::path scratch;  // made once per process; each input gets a fresh tree in it
-
 // The places of the sample's sources, and a few that unpacking never fills.
 const std::vector<std::u16string> kNames = {
     u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino",
@@ -35,34 +31,20 @@ const std::vector<std::u16string> kNames = {
     u"",
 };
 constexpr std::size_t kLimit = 1 << 16;
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qvx::UseUtf8Locale();
-  char pattern[] = "/tmp/qvx-read-archive-fuzz-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  scratch = pattern;
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
-  });
+  qvx::fuzz::MakeScratch("/tmp/qvx-read-archive-fuzz-XXXXXX");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path run = scratch / "run";
+  const fs::path run = qvx::fuzz::FreshRun();
   const fs::path base = run / "base";
   std::error_code error;
-  fs::remove_all(run, error);
-  fs::create_directories(base);
   const fs::path archive = run / "a.zip";
-  std::ofstream(archive, std::ios::binary)
-      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  qvx::fuzz::WriteBytes(archive, std::string_view(reinterpret_cast<const char*>(data), size));
   const std::u16string archive_path = qvx::FromUtf8(archive.string());
 
   for (const bool any_top_folder : {false, true}) {
@@ -87,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !fs::is_regular_file(fs::symlink_status(unpacked, error))) {
       continue;
     }
-    const std::string bytes = Read(unpacked);
+    const std::string bytes = qvx::fuzz::ReadBytes(unpacked);
     FUZZ_CHECK(*(*found)[i] == bytes.substr(0, bytes.find('\0')));
   }
   return 0;
