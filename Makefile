@@ -1,5 +1,8 @@
 # The two commands of the README: `make run` and `make test`; `make bench`
 # times the program against reference tools (bench/run_benchmarks.py).
+# Each target installs only the package sets it needs (scripts/install-deps):
+# `make run` and `make demo` what the two programs need, `make test` the test
+# and packaging tools too, `make bench` and `make fuzz-smoke` their own.
 BUILD ?= build
 RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
@@ -7,22 +10,39 @@ JOBS ?= $(shell nproc)
 WERROR ?= OFF
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps configure program build run test test-sanitize fuzz-build fuzz-smoke bench \
-        format demo package clean
+.PHONY: deps deps-test deps-bench configure configure-tests program programs build run test \
+        test-sanitize fuzz-build fuzz-smoke bench format demo package clean
 
 deps:
-	@./scripts/install-deps
+	@./scripts/install-deps run
+
+deps-test:
+	@./scripts/install-deps test package
+
+deps-bench:
+	@./scripts/install-deps bench
+
+# Without GoogleTest the tests are left out of the build tree; the targets
+# that run them ask for them, so a missing package fails the configuration.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
+	@$(CONFIGURE) >/dev/null
+
+configure-tests: deps-test
+	@$(CONFIGURE) -DQVX_REQUIRE_TESTS=ON >/dev/null
 
 # The program alone: what `make run` needs.
 program: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target qvxkeywords
 
-# Everything: the program, its tests and benchmarks.
-build: configure
+# Both programs: what `make demo` needs.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target qvxkeywords qvxkeywords-cli
+
+# Everything: the programs, their tests and benchmarks.
+build: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: program
@@ -31,7 +51,7 @@ run: program
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: deps-bench build
 	@python3 bench/run_benchmarks.py $(BUILD) --json $(BUILD)/bench-results.json
 
 # The unit and retrieval tests built with AddressSanitizer and
@@ -39,8 +59,8 @@ bench: build
 # the suppressions cover only the window toolkit's libraries, which the core's
 # tests never load.
 SANITIZE_BUILD ?= build-sanitize
-test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVX_SANITIZE=ON \
+test-sanitize: deps-test
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVX_SANITIZE=ON -DQVX_REQUIRE_TESTS=ON \
 	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
 	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
@@ -54,7 +74,8 @@ test-sanitize: deps
 # runs each for FUZZ_SECONDS from its seeds and reports the executions.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-fuzz-build: deps
+fuzz-build:
+	@./scripts/install-deps fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQVX_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
@@ -66,12 +87,15 @@ fuzz-smoke: fuzz-build
 format:
 	@./scripts/check-format --fix
 
-demo: build
+# The two programs, then the sample archive served to them (scripts/demo).
+demo: programs
+	@./scripts/install-deps demo
 	@./scripts/demo $(BUILD)
 
 # The Debian package, from a Release build of its own without the tests,
 # installed below /usr and stripped.
-package: deps
+package:
+	@./scripts/install-deps package
 	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
