@@ -90,6 +90,16 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   if (parser.isSet(output) && parser.value(output).isEmpty()) {
     return QStringLiteral("-o needs a file name");
   }
+  // A base folder and the sources of diff are opened the way stored paths
+  // are, with every "\" read as "/": a name holding one would reach another
+  // file, so it is refused.
+  QStringList folders = shape->command == CliCommand::kDiff ? words : QStringList();
+  if (parser.isSet(folder)) folders << parser.value(folder);
+  for (const QString& name : folders) {
+    if (name.contains(u'\\')) {
+      return QStringLiteral("'%1': a name holding '\\' is not taken here").arg(name);
+    }
+  }
 
   request.command = shape->command;
   request.settings_file = ValueOf(parser, settings);
