@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "cli/syntax/syntax_file.h"
+#include "editors/syntax_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
-#include "cli/syntax/syntax_file.h"
+#include "editors/syntax_file.h"
 
 namespace qvx {
 

@@ -16,7 +16,7 @@
 #include "base/text_codec.h"
 #include "base/text_pane.h"
 #include "cli/progress_report.h"
-#include "cli/syntax/syntax_file.h"
+#include "editors/syntax_file.h"
 #include "keywords/export_keywords.h"
 #include "keywords/refresh_keywords.h"
 #include "keywords/sort_keywords.h"

@@ -1,6 +1,8 @@
-#include "cli/syntax/syntax_file.h"
+#include "editors/syntax_file.h"
 
 #include <gtest/gtest.h>
+
+#include "syntax/syntax_file_names.h"
 
 namespace qvx {
 namespace {

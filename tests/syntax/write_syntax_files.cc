@@ -8,7 +8,8 @@
 #include <QJsonObject>
 #include <cstdio>
 
-#include "cli/syntax/syntax_file.h"
+#include "editors/syntax_file.h"
+#include "syntax/syntax_file_names.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "cli/syntax/syntax_file.h"
+#include "editors/syntax_input.h"
 
 namespace qvx::syntax {
 

@@ -9,7 +9,7 @@
 #include <QXmlStreamWriter>
 #include <array>
 
-#include "cli/syntax/syntax_writers.h"
+#include "editors/syntax_writers.h"
 
 namespace qvx::syntax {
 namespace {
@@ -25,13 +25,14 @@ std::vector<QString> SplitIntoGroups(const std::vector<KeywordEntry>& entries, i
   int g = 0;
   for (const auto& entry : entries) {
     const QString& text = entry.text;
-    if (text.contains(u'"') || std::any_of(text.begin(), text.end(), [](QChar c) {
-          return c.unicode() < 0x20 || c.unicode() == 0x7F;
-        }))
-      continue;
+    const bool control = std::any_of(text.begin(), text.end(), [](QChar c) {
+      return c.unicode() < 0x20 || c.unicode() == 0x7F;
+    });
+    if (control || text.contains(u'"')) continue;
     const QString word = text.contains(u' ') ? u'"' + text + u'"' : text;
-    if (!out[g].isEmpty() && out[g].size() + 1 + word.size() > kGroupCharacters && g + 1 < groups)
+    if (!out[g].isEmpty() && out[g].size() + 1 + word.size() > kGroupCharacters && g + 1 < groups) {
       ++g;
+    }
     if (!out[g].isEmpty()) out[g] += u' ';
     out[g] += word;
   }
@@ -95,26 +96,34 @@ std::string WriteNotepadPlusPlusSyntax(const KeywordSet& set) {
   WriteList(xml, "Comments", "00 01 02 03 04");
   for (const char* name :
        {"Numbers, prefix1", "Numbers, prefix2", "Numbers, extras1", "Numbers, extras2",
-        "Numbers, suffix1", "Numbers, suffix2", "Numbers, range", "Operators1", "Operators2"})
+        "Numbers, suffix1", "Numbers, suffix2", "Numbers, range", "Operators1", "Operators2"}) {
     WriteList(xml, name, "");
-  for (const char* place : {"code1", "code2", "comment"})
-    for (const char* part : {"open", "middle", "close"})
+  }
+  for (const char* place : {"code1", "code2", "comment"}) {
+    for (const char* part : {"open", "middle", "close"}) {
       WriteList(xml, QStringLiteral("Folders in %1, %2").arg(place, part), "");
+    }
+  }
   for (int i = 1; i <= 8; ++i) WriteList(xml, QStringLiteral("Keywords%1").arg(i), groups[i]);
   WriteList(xml, "Delimiters",
             "00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 22 23");
   xml.writeEndElement();  // KeywordLists
 
   xml.writeStartElement("Styles");
-  for (const char* name : {"DEFAULT", "COMMENTS", "LINE COMMENTS", "NUMBERS"})
+  for (const char* name : {"DEFAULT", "COMMENTS", "LINE COMMENTS", "NUMBERS"}) {
     WriteStyle(xml, name, "000000", false);
-  for (int i = 1; i <= 8; ++i)
+  }
+  for (int i = 1; i <= 8; ++i) {
     WriteStyle(xml, QStringLiteral("KEYWORDS%1").arg(i), i % 2 ? kCommandColour : kFunctionColour,
                true);
-  for (const char* name : {"OPERATORS", "FOLDER IN CODE1", "FOLDER IN CODE2", "FOLDER IN COMMENT"})
+  }
+  for (const char* name :
+       {"OPERATORS", "FOLDER IN CODE1", "FOLDER IN CODE2", "FOLDER IN COMMENT"}) {
     WriteStyle(xml, name, "000000", false);
-  for (int i = 1; i <= 8; ++i)
+  }
+  for (int i = 1; i <= 8; ++i) {
     WriteStyle(xml, QStringLiteral("DELIMITERS%1").arg(i), "000000", false);
+  }
   xml.writeEndElement();  // Styles
 
   xml.writeEndElement();  // UserLang

@@ -1,7 +1,7 @@
 // Sublime Text syntax (.sublime-syntax, YAML), written with yaml-cpp.
 #include <yaml-cpp/yaml.h>
 
-#include "cli/syntax/syntax_writers.h"
+#include "editors/syntax_writers.h"
 
 namespace qvx::syntax {
 

@@ -1,40 +1,33 @@
-#include "cli/syntax/syntax_file.h"
+#include "editors/syntax_file.h"
 
 #include <array>
-#include <utility>
 
-#include "cli/syntax/syntax_writers.h"
+#include "editors/syntax_writers.h"
 
 namespace qvx {
 namespace {
 
-struct FormatInfo {
+struct FormatName {
   SyntaxFormat format;
   std::string_view name;
-  std::string_view file_name;
 };
 
-constexpr std::array<FormatInfo, 6> kFormats{{
-    {SyntaxFormat::kVim, "vim", "qvxbasic.vim"},
-    {SyntaxFormat::kGtkSourceView, "gtksourceview", "qvxbasic.lang"},
-    {SyntaxFormat::kKate, "kate", "qvxbasic.xml"},
-    {SyntaxFormat::kTextMate, "textmate", "qvxbasic.tmLanguage.json"},
-    {SyntaxFormat::kSublime, "sublime", "qvxbasic.sublime-syntax"},
-    {SyntaxFormat::kNotepadPlusPlus, "notepadpp", "qvxbasic.udl.xml"},
+constexpr std::array<FormatName, 6> kFormats{{
+    {SyntaxFormat::kVim, "vim"},
+    {SyntaxFormat::kGtkSourceView, "gtksourceview"},
+    {SyntaxFormat::kKate, "kate"},
+    {SyntaxFormat::kTextMate, "textmate"},
+    {SyntaxFormat::kSublime, "sublime"},
+    {SyntaxFormat::kNotepadPlusPlus, "notepadpp"},
 }};
 
 }  // namespace
 
 std::optional<SyntaxFormat> ParseSyntaxFormat(std::string_view name) {
-  for (const auto& info : kFormats)
+  for (const auto& info : kFormats) {
     if (info.name == name) return info.format;
+  }
   return std::nullopt;
-}
-
-std::string SyntaxFileName(SyntaxFormat format) {
-  for (const auto& info : kFormats)
-    if (info.format == format) return std::string(info.file_name);
-  return {};
 }
 
 std::string WriteSyntaxFile(SyntaxFormat format, const SyntaxInput& input) {

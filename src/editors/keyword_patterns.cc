@@ -1,4 +1,4 @@
-#include "cli/syntax/keyword_patterns.h"
+#include "editors/keyword_patterns.h"
 
 #include <QChar>
 #include <QHash>
@@ -21,8 +21,9 @@ bool HoldsLineBreak(const QString& text) {
 
 char32_t CodePointAt(const QString& text, qsizetype i) {
   const QChar c = text[i];
-  if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+  if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
     return QChar::surrogateToUcs4(c, text[i + 1]);
+  }
   return c.unicode();
 }
 
@@ -64,8 +65,9 @@ void ForEachWordPrefix(Set& set, Found found) {
     for (qsizetype i = 1; i < longer.size(); ++i) {
       if (longer[i].isLowSurrogate() || IsWordCharacter(CodePointAt(longer, i))) continue;
       const auto shorter = by_key.constFind(longer.left(i));
-      if (shorter != by_key.cend())
+      if (shorter != by_key.cend()) {
         found(*shorter->entry, *it->entry, shorter->command == it->command);
+      }
     }
   }
 }
@@ -93,20 +95,25 @@ bool IsWordCharacter(char32_t c) {
 KeywordSet PrepareKeywords(const SyntaxInput& input) {
   KeywordSet set;
   set.case_sensitive = input.case_sensitive;
-  for (QChar c : QString::fromStdU16String(input.version))
-    set.version.append(c.category() == QChar::Other_Control || HoldsLineBreak(QString(c)) ? u' '
-                                                                                          : c);
+  for (QChar c : QString::fromStdU16String(input.version)) {
+    const bool blank = c.category() == QChar::Other_Control || HoldsLineBreak(QString(c));
+    set.version.append(blank ? QChar(u' ') : c);
+  }
   set.version = set.version.trimmed();
   QSet<QString> seen;
-  for (auto& text : Cleaned(input.commands, input.case_sensitive, seen))
+  for (auto& text : Cleaned(input.commands, input.case_sensitive, seen)) {
     set.commands.push_back({std::move(text), {}});
-  for (auto& text : Cleaned(input.functions, input.case_sensitive, seen))
+  }
+  for (auto& text : Cleaned(input.functions, input.case_sensitive, seen)) {
     set.functions.push_back({std::move(text), {}});
+  }
   ForEachWordPrefix(set, [](KeywordEntry& shorter, const KeywordEntry& longer, bool same_kind) {
     if (!same_kind) shorter.longer_rivals.append(longer.text);
   });
-  for (auto* list : {&set.commands, &set.functions})
-    for (auto& entry : *list) entry.longer_rivals.sort();  // the same file for the same input
+  // The same file for the same input.
+  for (auto* list : {&set.commands, &set.functions}) {
+    for (auto& entry : *list) entry.longer_rivals.sort();
+  }
   return set;
 }
 
@@ -126,8 +133,9 @@ QString HeaderComment(const KeywordSet& set) {
 
 QString XmlHeaderComment(const KeywordSet& set) {
   QString text = HeaderComment(set);
-  while (text.contains(QStringLiteral("--")))
+  while (text.contains(QStringLiteral("--"))) {
     text.replace(QStringLiteral("--"), QStringLiteral("- -"));
+  }
   return u' ' + text + u' ';
 }
 
@@ -139,12 +147,12 @@ QString EscapeRegexLiteral(const QString& text) {
     const char16_t u = c.unicode();
     // A backslash is spelled by its code, so no engine's own "\%"-style
     // sequences can form from a keyword's text.
-    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || u == u'\\')
+    if (u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || u == u'\\') {
       out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QChar(u'0'));
-    else if (kMeta.contains(c))
-      out += u'\\', out += c;
-    else
+    } else {
+      if (kMeta.contains(c)) out += u'\\';
       out += c;
+    }
   }
   return out;
 }
@@ -169,8 +177,9 @@ QStringList KeywordRegexes(const std::vector<KeywordEntry>& entries, bool case_s
                     QStringLiteral("))");
     }
     alternative += EscapeRegexLiteral(entry.text);
-    if (!alternatives.isEmpty() && alternatives.size() + alternative.size() > kSliceCharacters)
+    if (!alternatives.isEmpty() && alternatives.size() + alternative.size() > kSliceCharacters) {
       flush();
+    }
     if (!alternatives.isEmpty()) alternatives += u'|';
     alternatives += alternative;
   }

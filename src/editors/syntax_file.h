@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "editors/syntax_input.h"
 
 namespace qvx {
 
@@ -15,17 +16,6 @@ enum class SyntaxFormat { kVim, kGtkSourceView, kKate, kTextMate, kSublime, kNot
 // The format named "vim", "gtksourceview", "kate", "textmate", "sublime" or
 // "notepadpp" (exactly, lower case); nullopt for any other name.
 std::optional<SyntaxFormat> ParseSyntaxFormat(std::string_view name);
-
-// The file name the editor expects: "qvxbasic.vim", "qvxbasic.lang",
-// "qvxbasic.xml", "qvxbasic.tmLanguage.json", "qvxbasic.sublime-syntax",
-// "qvxbasic.udl.xml".
-std::string SyntaxFileName(SyntaxFormat format);
-
-struct SyntaxInput {
-  std::u16string version;  // goes into a header comment only
-  std::vector<std::u16string> commands, functions;
-  bool case_sensitive = false;
-};
 
 // The whole file in UTF-8. A keyword is highlighted where it is neither
 // preceded nor followed by a word character (a letter, combining mark or

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "cli/syntax/syntax_writers.h"
+#include "editors/syntax_writers.h"
 
 namespace qvx::syntax {
 
@@ -12,8 +12,9 @@ std::string WriteTextMateSyntax(const KeywordSet& set) {
   QJsonArray patterns;
   for (auto [entries, scope] :
        {std::pair{&set.commands, kCommandScope}, std::pair{&set.functions, kFunctionScope}}) {
-    for (const QString& pattern : KeywordRegexes(*entries, set.case_sensitive))
+    for (const QString& pattern : KeywordRegexes(*entries, set.case_sensitive)) {
       patterns.append(QJsonObject{{"name", scope}, {"match", pattern}});
+    }
   }
   QJsonObject grammar{
       {"comment", HeaderComment(set)},

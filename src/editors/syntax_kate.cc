@@ -3,7 +3,7 @@
 // delimiters, which a blank always is, so "end if" could never be one word.
 #include <QXmlStreamWriter>
 
-#include "cli/syntax/syntax_writers.h"
+#include "editors/syntax_writers.h"
 
 namespace qvx::syntax {
 namespace {

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "cli/syntax/syntax_writers.h"
+#include "editors/syntax_writers.h"
 
 namespace qvx::syntax {
 namespace {
@@ -49,12 +49,12 @@ QString VimLiteral(const QString& text) {
   QString out;
   for (QChar c : text) {
     const char16_t u = c.unicode();
-    if (u == u'\\' || u == u'/')
-      out += u'\\', out += c;
-    else if (u < 0x20 || u == 0x7F)
+    if (u < 0x20 || u == 0x7F) {
       out += QStringLiteral("\\%d%1").arg(unsigned(u));
-    else
+    } else {
+      if (u == u'\\' || u == u'/') out += u'\\';
       out += c;
+    }
   }
   return out;
 }
@@ -73,14 +73,16 @@ std::string WriteVimSyntax(const KeywordSet& set) {
                                 std::pair{&set.functions, QStringLiteral("qvxbasicFunction")}}) {
     QStringList words;
     for (const auto& entry : *entries) {
-      if (FitsKeywordList(entry.text, with_rivals))
+      if (FitsKeywordList(entry.text, with_rivals)) {
         words.append(entry.text);
-      else
+      } else {
         matches.push_back({&entry.text, group});
+      }
     }
-    for (qsizetype i = 0; i < words.size(); i += kWordsPerLine)
+    for (qsizetype i = 0; i < words.size(); i += kWordsPerLine) {
       keyword_lines += QStringLiteral("syntax keyword ") + group + u' ' +
                        words.mid(i, kWordsPerLine).join(u' ') + u'\n';
+    }
   }
   std::stable_sort(matches.begin(), matches.end(),
                    [](const Item& a, const Item& b) { return a.text->size() < b.text->size(); });
@@ -104,9 +106,10 @@ std::string WriteVimSyntax(const KeywordSet& set) {
   out += keyword_lines;
   // A match counts only where no word character stands right before or
   // after it.
-  for (const auto& item : matches)
+  for (const auto& item : matches) {
     out += QStringLiteral("syntax match ") + item.group + QStringLiteral(" /\\V\\k\\@<!") +
            VimLiteral(*item.text) + QStringLiteral("\\k\\@!/\n");
+  }
   out += QStringLiteral(
       "\nhighlight default link qvxbasicCommand Statement\n"
       "highlight default link qvxbasicFunction Function\n\n"

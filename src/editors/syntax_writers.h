@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "cli/syntax/keyword_patterns.h"
+#include "editors/keyword_patterns.h"
 
 namespace qvx::syntax {
 
