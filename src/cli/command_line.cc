@@ -3,8 +3,6 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
-#include "editors/syntax_file.h"
-
 namespace qvx {
 
 namespace {
@@ -77,8 +75,11 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   if (parser.isSet(case_sensitive) && shape->command != CliCommand::kSyntax) {
     return QStringLiteral("--case-sensitive goes with syntax only");
   }
-  if (shape->command == CliCommand::kSyntax &&
-      !ParseSyntaxFormat(words.first().toLower().toStdString())) {
+  std::optional<SyntaxFormat> format;
+  if (shape->command == CliCommand::kSyntax) {
+    format = ParseSyntaxFormat(words.first().toLower().toStdString());
+  }
+  if (shape->command == CliCommand::kSyntax && !format) {
     return QStringLiteral(
                "unknown syntax format '%1' (vim, gtksourceview, kate, textmate, sublime, "
                "notepadpp)")
@@ -109,7 +110,11 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   request.quiet = parser.isSet(quiet);
   request.json = parser.isSet(json);
   request.case_sensitive = parser.isSet(case_sensitive);
-  request.arguments = words;
+  request.format = format;
+  if (shape->command == CliCommand::kDiff) {
+    request.old_source = words[0];
+    request.new_source = words[1];
+  }
   return request;
 }
 

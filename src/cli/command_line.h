@@ -7,6 +7,8 @@
 #include <optional>
 #include <variant>
 
+#include "editors/syntax_file.h"
+
 namespace qvx {
 
 enum class CliCommand { kHelp, kVersion, kDownload, kList, kSort, kExport, kSyntax, kDiff };
@@ -20,13 +22,14 @@ struct CliRequest {
   bool quiet = false;                    // no progress, no warnings
   bool json = false;                     // list --json
   bool case_sensitive = false;           // syntax --case-sensitive
-  QStringList arguments;                 // syntax: FORMAT; diff: OLD NEW
+  std::optional<SyntaxFormat> format;    // syntax: FORMAT, always set there
+  QString old_source, new_source;        // diff: OLD and NEW
 };
 
 // Parses `arguments` (the program's name first, as argv gives it). Returns
 // the request, or one line that says what is wrong with the command line.
 // --help and --version win over everything else on the line. The syntax
-// format is checked against the formats the program writes.
+// format is parsed here, once, against the formats the program writes.
 std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments);
 
 }  // namespace qvx

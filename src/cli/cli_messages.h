@@ -1,0 +1,27 @@
+// How qvxkeywords-cli speaks on standard error and what its exit status
+// means; shared by every command.
+#pragma once
+
+#include <QString>
+#include <string_view>
+
+namespace qvx {
+
+// The exit status: done; failed (for diff: differences found); bad usage
+// (for diff: trouble, as diff(1) has it).
+inline constexpr int kDone = 0;
+inline constexpr int kFailed = 1;
+inline constexpr int kBadUsage = 2;
+
+// Prints "qvxkeywords-cli: " + `text` as one line on standard error: control
+// characters become "?", so a line break in a path or a reason can't split
+// it.
+void PrintLine(const QString& text);
+
+// `path` between single quotes, as it was written.
+QString Quoted(std::u16string_view path);
+
+// The file-system name of a stored path, as people read it.
+QString ShownPath(std::u16string_view path);
+
+}  // namespace qvx

@@ -1,0 +1,27 @@
+#include "cli/interrupt_scope.h"
+
+namespace qvx {
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void Interrupt(int) { g_interrupted = 1; }
+
+}  // namespace
+
+InterruptScope::InterruptScope() {
+  g_interrupted = 0;
+  struct sigaction action {};
+  action.sa_handler = Interrupt;
+  sigemptyset(&action.sa_mask);
+  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &previous_[i]);
+}
+
+InterruptScope::~InterruptScope() {
+  for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+}
+
+bool InterruptScope::Interrupted() { return g_interrupted != 0; }
+
+}  // namespace qvx

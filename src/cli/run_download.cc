@@ -1,0 +1,57 @@
+#include "cli/run_download.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "base/text_pane.h"
+#include "cli/cli_messages.h"
+#include "cli/interrupt_scope.h"
+#include "cli/progress_report.h"
+#include "retrieval/download_archive.h"
+#include "retrieval/extract_archive.h"
+
+namespace qvx {
+
+int RunDownload(const Settings& settings, bool quiet) {
+  ProgressReport report(quiet, ::isatty(STDERR_FILENO) == 1);
+  report.Line(QStringLiteral("Downloading %1 into %2")
+                  .arg(QString::fromStdU16String(settings.ArchiveUrl),
+                       ShownPath(settings.BaseFolder + kArchiveFileName))
+                  .toStdString());
+  // A base folder named on the command line may not exist yet; unpacking
+  // makes only the folders below it.
+  if (!settings.BaseFolder.empty()) CreateDirectoryLevel(settings.BaseFolder);
+  InterruptScope interrupts;
+  FetchOptions fetch;
+  fetch.on_progress = [&report](const TransferProgress& progress) {
+    report.Transfer(progress);
+    return !InterruptScope::Interrupted();
+  };
+  ExtractOptions extract;
+  extract.on_entry = [&report](std::uint64_t done) {
+    report.Entries(done);
+    return !InterruptScope::Interrupted();
+  };
+  TextPane pane;
+  std::u16string archive_path;
+  const bool ok = DownloadArchive(settings, pane, archive_path, fetch, extract);
+  StopNetwork();
+  report.Finish();
+  if (!ok) {
+    // The pane's last line says why.
+    const std::u16string text = pane.Text();
+    const size_t last = text.rfind(u"\r\n");
+    const std::u16string reason = last == std::u16string::npos ? text : text.substr(last + 2);
+    PrintLine(QStringLiteral("download failed: %1").arg(QString::fromStdU16String(reason)));
+    return kFailed;
+  }
+  report.Line(QStringLiteral("Unpacked %1 below %2")
+                  .arg(ShownPath(archive_path), settings.BaseFolder.empty()
+                                                    ? QStringLiteral("the working directory")
+                                                    : ShownPath(settings.BaseFolder))
+                  .toStdString());
+  return kDone;
+}
+
+}  // namespace qvx

@@ -1,0 +1,76 @@
+#include "cli/source_keywords.h"
+
+#include <algorithm>
+#include <string>
+
+#include "cli/cli_messages.h"
+#include "retrieval/read_archive_sources.h"
+
+namespace qvx {
+
+namespace {
+
+void WarnUnread(const std::vector<std::u16string>& unread, bool quiet) {
+  if (quiet) return;
+  for (const std::u16string& path : unread) {
+    PrintLine(QStringLiteral("warning: cannot read '%1'").arg(ShownPath(path)));
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<FoundKeyword>> TreeKeywords(const Settings& settings, bool quiet) {
+  CollectedKeywords collected = CollectKeywords(settings);
+  if (collected.sources_read == 0) {
+    PrintLine(QStringLiteral("no source found below '%1'")
+                  .arg(ShownPath(settings.BaseFolder + settings.SubFolder)));
+    return std::nullopt;
+  }
+  WarnUnread(collected.unread, quiet);
+  return std::move(collected.keywords);
+}
+
+std::optional<std::vector<FoundKeyword>> ArchiveKeywords(const Settings& settings,
+                                                         std::u16string_view archive, bool quiet) {
+  Settings inside = settings;
+  inside.BaseFolder.clear();
+  const std::vector<KeywordSource> sources = KeywordSources(inside);
+  std::vector<std::u16string> names;
+  for (const KeywordSource& source : sources) names.push_back(source.path);
+  std::string reason;
+  auto files = ReadArchiveSources(archive, names, &reason);
+  const auto none = [](const std::vector<std::optional<std::string>>& found) {
+    return std::none_of(found.begin(), found.end(), [](const auto& file) { return file; });
+  };
+  // An archive of another branch or tag has another top folder than the
+  // sub folder names ("Basic-v1.2/" for "Basic-master/").
+  if (files && none(*files)) {
+    files = ReadArchiveSources(archive, names, &reason, {.any_top_folder = true});
+  }
+  if (!files) {
+    PrintLine(QStringLiteral("cannot read the archive %1: %2")
+                  .arg(Quoted(archive), QString::fromStdString(reason)));
+    return std::nullopt;
+  }
+  std::vector<FoundKeyword> keywords;
+  std::vector<std::u16string> unread;
+  size_t read = 0;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (names[i].empty()) continue;
+    if ((*files)[i]) {
+      CollectKeywords(*(*files)[i], sources[i].category, names[i], keywords);
+      ++read;
+    } else {
+      unread.push_back(names[i]);
+    }
+  }
+  if (read == 0) {
+    PrintLine(QStringLiteral("no source found in the archive %1").arg(Quoted(archive)));
+    return std::nullopt;
+  }
+  for (std::u16string& name : unread) name = std::u16string(archive) + u':' + name;
+  WarnUnread(unread, quiet);
+  return keywords;
+}
+
+}  // namespace qvx
