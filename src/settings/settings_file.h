@@ -79,10 +79,6 @@ class SettingsFile {
   // removed again. Failures are silent.
   void Close();
 
-  // Whether Close() will write the file back (opened for writing, or no file
-  // to open at all).
-  bool Writable() const { return writable_; }
-
  private:
   using Kind = SettingsLine::Kind;
 

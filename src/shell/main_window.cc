@@ -29,17 +29,31 @@
 namespace qvx {
 
 namespace {
+// The controls' ids, by which a button press is dispatched; the pane is 2.
+enum ControlId : int {
+  kConfigId = 3,
+  kDownloadId = 4,
+  kRefreshId = 5,
+  kSortId = 6,
+  kExportId = 7,
+  kHelpId = 8,
+};
+
 struct ButtonSpec {
   int id;
   int x;
   int width;
   const char16_t* label;
+  const char* name;  // the object name
 };
 // In creation order, which is also the focus order after the pane.
 constexpr ButtonSpec kButtons[] = {
-    {kConfigId, 5, 65, kConfigLabel},     {kDownloadId, 70, 65, kDownloadLabel},
-    {kRefreshId, 135, 65, kRefreshLabel}, {kSortId, 200, 65, kSortLabel},
-    {kExportId, 265, 65, kExportLabel},   {kHelpId, 330, 20, kHelpLabel},
+    {kConfigId, 5, 65, kConfigLabel, "configButton"},
+    {kDownloadId, 70, 65, kDownloadLabel, "downloadButton"},
+    {kRefreshId, 135, 65, kRefreshLabel, "refreshButton"},
+    {kSortId, 200, 65, kSortLabel, "sortButton"},
+    {kExportId, 265, 65, kExportLabel, "exportButton"},
+    {kHelpId, 330, 20, kHelpLabel, "helpButton"},
 };
 constexpr int kButtonTop = 5;
 constexpr int kButtonHeight = 20;
@@ -143,12 +157,14 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   resize(client);          // client size
 
   pane_ = new PaneWidget(this);
+  pane_->setObjectName(QStringLiteral("pane"));
   pane_->setGeometry(kPaneLeftAtStart, kPaneTop, std::max(0, client.width() - kPaneWidthLess),
                      std::max(0, client.height() - kPaneHeightLess));
 
   buttons_ = new QButtonGroup(this);
   for (const ButtonSpec& spec : kButtons) {
     auto* button = new QPushButton(ToQString(spec.label), this);
+    button->setObjectName(QString::fromLatin1(spec.name));
     button->setGeometry(spec.x, kButtonTop, spec.width, kButtonHeight);
     button->setAutoDefault(false);
     button->installEventFilter(this);  // Enter presses it, as Space does
@@ -160,6 +176,7 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   pane_->setFont(PaneFont(*this));
   setWindowIcon(QIcon(QStringLiteral(":/qvxkeywords.svg")));
   progress_ = new ProgressDialog(this);
+  progress_->setObjectName(QStringLiteral("progressDialog"));
 }
 
 MainWindow::~MainWindow() = default;
@@ -210,10 +227,7 @@ void MainWindow::EndLoopIfRequested() {
   QMetaObject::invokeMethod(this, &MainWindow::EndLoop, Qt::QueuedConnection);
 }
 
-void MainWindow::EndLoop() {
-  state_.quit = true;
-  QCoreApplication::exit(0);
-}
+void MainWindow::EndLoop() { QCoreApplication::exit(0); }
 
 void MainWindow::Download() {
   FetchOptions fetch = download_options_;
@@ -224,8 +238,9 @@ void MainWindow::Download() {
   // in use lies: the extraction never replaces it.
   extract.settings_file = kSettingsFileName;
   PaintingPane pane(*pane_);
+  std::u16string archive_path;
   progress_->Begin();
-  const bool ok = DownloadArchive(state_.settings, pane, state_.archive_path, fetch, extract);
+  const bool ok = DownloadArchive(state_.settings, pane, archive_path, fetch, extract);
   progress_->End();
   // A failed or cancelled download stays on screen, and the keyword list
   // stays as it was.
@@ -262,11 +277,6 @@ void MainWindow::ShowHelp() { ShowMessage(this, kHelpTitle, HelpText()); }
 WindowGeometry MainWindow::Geometry() const {
   const QPoint outer = pos();
   return {outer.x(), outer.y(), width(), height()};
-}
-
-QWidget* MainWindow::Control(int id) const {
-  if (id == kPaneId) return pane_;
-  return buttons_->button(id);
 }
 
 void MainWindow::PlacePane() {

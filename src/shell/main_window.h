@@ -1,6 +1,9 @@
 // The program's one window: the output pane, the six buttons and the
 // command each runs, the size rule for the pane, and the close request
-// that ends the command loop.
+// that ends the command loop. Its parts carry object names: the pane
+// "pane", the buttons "configButton", "downloadButton", "refreshButton",
+// "sortButton", "exportButton" and "helpButton", and the progress dialog
+// "progressDialog".
 #pragma once
 
 #include <QWidget>
@@ -13,7 +16,6 @@
 #include "shell/qt_clipboard.h"
 
 class QButtonGroup;
-class QPushButton;
 
 namespace qvx {
 
@@ -24,19 +26,6 @@ class ProgressDialog;
 struct ShellState {
   KeywordList keywords;  // made first, before anything else happens
   Settings settings;
-  std::u16string archive_path;  // set by every download
-  bool quit = false;            // set by the close request
-};
-
-// Control ids, as the dispatch tests them.
-enum ControlId : int {
-  kPaneId = 2,
-  kConfigId = 3,
-  kDownloadId = 4,
-  kRefreshId = 5,
-  kSortId = 6,
-  kExportId = 7,
-  kHelpId = 8,
 };
 
 class MainWindow : public QWidget {
@@ -55,9 +44,6 @@ class MainWindow : public QWidget {
   // folder while none is stored, and greets in the pane.
   void Start();
 
-  // Runs the command of control `id` to its end; other ids do nothing.
-  void RunCommand(int id);
-
   // Ends the command loop as the close request does, for a request from
   // outside the window (a signal). While a command or start-up runs, it
   // takes effect when that ends.
@@ -69,14 +55,10 @@ class MainWindow : public QWidget {
   // Outer position and client size as the window reports them now.
   WindowGeometry Geometry() const;
 
-  PaneWidget& Pane() { return *pane_; }
-  ProgressDialog& Progress() { return *progress_; }
   // What every download is told beyond its address and its progress; the
   // program keeps the defaults, tests shorten the time limits and bring
   // their own certificate authority.
   FetchOptions& DownloadOptions() { return download_options_; }
-  // The control with `id` (2 to 8), or null.
-  QWidget* Control(int id) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -85,13 +67,16 @@ class MainWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Runs the command of the control with `id` to its end; other ids (the
+  // pane's) do nothing.
+  void RunCommand(int id);
   void PlacePane();
   // "Download" with its progress dialog; the refresh follows a success only.
   void Download();
   // The largest font, up to the window's own, in which every button's label
   // fits inside its button.
   void FitButtonFont();
-  // The close request's work: the quit flag, and the loop ends.
+  // The close request's work: the command loop ends.
   void EndLoop();
   // A RequestQuit that came while busy_ is run once nothing is busy.
   void EndLoopIfRequested();

@@ -30,11 +30,15 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   setWindowTitle(ToQString(kProgressTitle));
   setWindowModality(Qt::ApplicationModal);
   heading_ = new QLabel(this);
+  heading_->setObjectName(QStringLiteral("headingLabel"));
   detail_ = new QLabel(this);
+  detail_->setObjectName(QStringLiteral("detailLabel"));
   bar_ = new QProgressBar(this);
+  bar_->setObjectName(QStringLiteral("progressBar"));
   bar_->setRange(0, 100);
   bar_->hide();
   cancel_ = new QPushButton(ToQString(kCancelLabel), this);
+  cancel_->setObjectName(QStringLiteral("cancelButton"));
   cancel_->setDefault(true);
   connect(cancel_, &QPushButton::clicked, this, &ProgressDialog::reject);
 
@@ -65,8 +69,6 @@ void ProgressDialog::End() {
 }
 
 void ProgressDialog::reject() { cancelled_ = true; }
-
-QString ProgressDialog::Text() const { return heading_->text() + u'\n' + detail_->text(); }
 
 bool ProgressDialog::Due() const {
   if (!clock_.isValid()) return false;

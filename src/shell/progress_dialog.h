@@ -8,6 +8,9 @@
 // it) and from then on handle the pending window events. The dialog is
 // application-modal, so meanwhile the main window takes no input and no
 // close request: no command starts inside another.
+//
+// Its parts carry object names: "headingLabel" (what is going on),
+// "detailLabel" (how far it has come), "progressBar" and "cancelButton".
 #pragma once
 
 #include <QDialog>
@@ -36,11 +39,6 @@ class ProgressDialog : public QDialog {
   // Report a step; each returns false once the user has cancelled.
   bool Transfer(const TransferProgress& progress);
   bool Unpacked(std::uint64_t entries_done);
-
-  bool cancelled() const { return cancelled_; }
-  // What the dialog says now, its lines joined by "\n".
-  QString Text() const;
-  QPushButton* CancelButton() const { return cancel_; }
 
  public slots:
   // Escape and the dialog's close button cancel too; the dialog itself stays

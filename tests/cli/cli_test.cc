@@ -221,7 +221,7 @@ TEST_F(CliTest, SortExportAndListMatchTheWindowOnTheSameTree) {
   SettingsFile window_file;
   Settings settings;
   LoadSettings(window_file, settings);
-  ASSERT_TRUE(window_file.Writable()) << "the window holds the settings file";
+  ASSERT_TRUE(test::IsLocked(cwd_.path() / "QVXbasic.ini")) << "the window holds the settings file";
   KeywordList list;
   TextPane pane;
   RefreshKeywords(settings, list, pane);
@@ -246,7 +246,7 @@ TEST_F(CliTest, SortExportAndListMatchTheWindowOnTheSameTree) {
       << "Windows-1252 decoding, C1 control for 0x81, sent as UTF-8: " << exported.out;
 
   EXPECT_TRUE(ReadFileBytes(cwd_.path() / "QVXbasic.ini") == settings_bytes);
-  EXPECT_TRUE(window_file.Writable());
+  EXPECT_TRUE(test::IsLocked(cwd_.path() / "QVXbasic.ini"));
 }
 
 TEST_F(CliTest, SettingsFileOptionAndFolderOverride) {

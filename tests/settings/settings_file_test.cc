@@ -218,7 +218,6 @@ TEST(SettingsFileWrite, FolderOfThatNameIsNeitherReadNorReplaced) {
   std::filesystem::create_directory(dir / "s.ini");
   SettingsFile file;
   file.Open((dir / "s.ini").string());
-  EXPECT_FALSE(file.Writable());
   file.WriteNumber(u"A", 1);
   file.Close();
   EXPECT_TRUE(std::filesystem::is_directory(dir / "s.ini"));
@@ -347,7 +346,7 @@ TEST(SettingsFileLock, SecondProcessReadsAndNeverWrites) {
   WriteFileBytes(path, "MainX = 1\r\n");
   SettingsFile first;
   ASSERT_TRUE(first.Open(path));
-  ASSERT_TRUE(first.Writable());
+  ASSERT_TRUE(test::IsLocked(path));
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -355,10 +354,9 @@ TEST(SettingsFileLock, SecondProcessReadsAndNeverWrites) {
     SettingsFile second;
     const bool opened = second.Open(path);
     const bool read_ok = second.ReadNumber(u"MainX", 0) == 1;
-    const bool writable = second.Writable();
     second.WriteNumber(u"MainX", 99);
     second.Close();
-    _exit(opened && read_ok && !writable ? 0 : 1);
+    _exit(opened && read_ok ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -380,14 +378,14 @@ TEST(SettingsFileReadOnly, ReadsBesideTheWindowAndNeverWrites) {
 
   SettingsFile reader;
   ASSERT_TRUE(reader.OpenReadOnly(path));
+  EXPECT_FALSE(test::IsLocked(path)) << "the reader must not hold a lock";
   SettingsFile window;
   ASSERT_TRUE(window.Open(path));
-  EXPECT_TRUE(window.Writable()) << "the reader must not hold a lock";
+  EXPECT_TRUE(test::IsLocked(path));
   SettingsFile reader_beside_window;
   ASSERT_TRUE(reader_beside_window.OpenReadOnly(path));
   EXPECT_EQ(reader_beside_window.ReadNumber(u"mainx", 0), 1);
   EXPECT_EQ(reader_beside_window.ReadNumber(u"MainY", 7), 7) << "grouped entries stay unseen";
-  EXPECT_FALSE(reader_beside_window.Writable());
 
   reader.WriteNumber(u"MainX", 99);
   reader.Close();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QMessageBox>
@@ -24,6 +25,7 @@
 #include "shell/run_shell.h"
 #include "support/fake_chooser.h"
 #include "support/next_modal.h"
+#include "support/qt_helpers.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -31,6 +33,11 @@
 namespace qvx {
 namespace {
 
+// The six buttons in creation order.
+const char* const kButtonNames[] = {"configButton", "downloadButton", "refreshButton",
+                                    "sortButton",   "exportButton",   "helpButton"};
+
+using test::Child;
 using test::FakeChooser;
 using test::OnNextModal;
 using test::ReadFileBytes;
@@ -54,10 +61,10 @@ class MainWindowTest : public ::testing::Test {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return *window;
   }
-  QRect PaneRect() const { return window->Control(kPaneId)->geometry(); }
-  void Press(int id) {
-    QTest::mouseClick(static_cast<QPushButton*>(window->Control(id)), Qt::LeftButton);
-  }
+  PaneWidget& Pane() const { return Child<PaneWidget>(*window, "pane"); }
+  QPushButton& Button(const char* name) const { return Child<QPushButton>(*window, name); }
+  QRect PaneRect() const { return Pane().geometry(); }
+  void Press(const char* name) { QTest::mouseClick(&Button(name), Qt::LeftButton); }
 
   TempDir dir;
   WorkingDir cwd{dir.path()};
@@ -86,7 +93,7 @@ TEST_F(MainWindowTest, OpensAtStoredGeometryWithItsFrameAndTitle) {
 
   EXPECT_TRUE(w.autoFillBackground());
   EXPECT_EQ(w.palette().color(QPalette::Window), QApplication::palette().color(QPalette::Button));
-  EXPECT_EQ(w.Pane().Text(), u"Welcome!");
+  EXPECT_EQ(Pane().Text(), u"Welcome!");
 }
 
 // A stored size beyond the screen opens a window no larger than the
@@ -107,21 +114,23 @@ TEST_F(MainWindowTest, AStoredSizeBeyondTheScreenIsLimitedToIt) {
 
 TEST_F(MainWindowTest, ControlsTable) {
   struct Row {
-    int id;
+    const char* name;
     QRect rect;
     const char* label;
   };
   const Row rows[] = {
-      {3, {5, 5, 65, 20}, "Config"},    {4, {70, 5, 65, 20}, "Download"},
-      {5, {135, 5, 65, 20}, "Refresh"}, {6, {200, 5, 65, 20}, "Sort"},
-      {7, {265, 5, 65, 20}, "Export"},  {8, {330, 5, 20, 20}, "?"},
+      {"configButton", {5, 5, 65, 20}, "Config"},
+      {"downloadButton", {70, 5, 65, 20}, "Download"},
+      {"refreshButton", {135, 5, 65, 20}, "Refresh"},
+      {"sortButton", {200, 5, 65, 20}, "Sort"},
+      {"exportButton", {265, 5, 65, 20}, "Export"},
+      {"helpButton", {330, 5, 20, 20}, "?"},
   };
   Open();
   EXPECT_EQ(PaneRect(), QRect(5, 28, 600 - 15, 300 - 35));  // no size event at the show
-  EXPECT_NE(dynamic_cast<PaneWidget*>(window->Control(kPaneId)), nullptr);
+  EXPECT_EQ(window->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size(), 6);
   for (const Row& row : rows) {
-    auto* button = qobject_cast<QPushButton*>(window->Control(row.id));
-    ASSERT_NE(button, nullptr) << row.id;
+    QPushButton* button = &Button(row.name);
     EXPECT_EQ(button->geometry(), row.rect) << row.label;
     EXPECT_EQ(button->text(), QString::fromUtf8(row.label));
     EXPECT_TRUE(button->isVisible());
@@ -129,8 +138,6 @@ TEST_F(MainWindowTest, ControlsTable) {
     EXPECT_EQ(button->font().family(), QApplication::font().family());
     EXPECT_LE(QFontInfo(button->font()).pixelSize(), QFontInfo(QApplication::font()).pixelSize());
   }
-  EXPECT_EQ(window->Control(1), nullptr);
-  EXPECT_EQ(window->Control(9), nullptr);
 }
 
 // Each label fits inside its button, within the style's frame and button
@@ -147,9 +154,8 @@ TEST_F(MainWindowTest, ButtonLabelsFitAtAnyApplicationFont) {
     const int ui_pixels = QFontInfo(font).pixelSize();
     QApplication::processEvents();  // the change reaches the window as an event
     int largest = 0;
-    for (int id = kConfigId; id <= kHelpId; ++id) {
-      auto* button = qobject_cast<QPushButton*>(window->Control(id));
-      ASSERT_NE(button, nullptr);
+    for (const char* name : kButtonNames) {
+      QPushButton* button = &Button(name);
       EXPECT_EQ(button->height(), 20);
       QStyleOptionButton option;
       option.initFrom(button);
@@ -179,7 +185,7 @@ TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButton) {
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
     SCOPED_TRACE(key);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QWidget* sort = window->Control(kSortId);
+    QWidget* sort = &Button("sortButton");
     sort->setFocus();
     QTest::keyClick(sort, key);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a\r\nb"));
@@ -202,31 +208,37 @@ TEST_F(MainWindowTest, TheWindowShowsTheProgramsIcon) {
 TEST_F(MainWindowTest, FocusMovesInCreationOrderAndWraps) {
   Open();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  const int forward[] = {kPaneId, kConfigId, kDownloadId, kRefreshId,
-                         kSortId, kExportId, kHelpId,     kPaneId};
+  const QWidget* forward[] = {&Pane(),
+                              &Button("configButton"),
+                              &Button("downloadButton"),
+                              &Button("refreshButton"),
+                              &Button("sortButton"),
+                              &Button("exportButton"),
+                              &Button("helpButton"),
+                              &Pane()};
 
-  window->Control(kConfigId)->setFocus();
+  Button("configButton").setFocus();
   for (size_t i = 2; i < std::size(forward); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), window->Control(forward[i])) << "step " << i;
+    EXPECT_EQ(QApplication::focusWidget(), forward[i]) << "step " << i;
   }
   // In the pane a plain Tab is typed; Shift+Tab still leaves backwards.
-  const std::u16string before = window->Pane().Text();
+  const std::u16string before = Pane().Text();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), window->Control(kPaneId));
-  EXPECT_EQ(window->Pane().Text().size(), before.size() + 1);
-  EXPECT_NE(window->Pane().Text().find(u'\t'), std::u16string::npos);
+  EXPECT_EQ(QApplication::focusWidget(), &Pane());
+  EXPECT_EQ(Pane().Text().size(), before.size() + 1);
+  EXPECT_NE(Pane().Text().find(u'\t'), std::u16string::npos);
 
   for (int i = static_cast<int>(std::size(forward)) - 2; i >= 1; --i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), window->Control(forward[i])) << "back to " << i;
+    EXPECT_EQ(QApplication::focusWidget(), forward[i]) << "back to " << i;
   }
 }
 
 TEST_F(MainWindowTest, PaneFontIsCourierNewTenPoints) {
   Open();
   ASSERT_EQ(window->logicalDpiY(), 96) << "the offscreen screen should have 96 dpi";
-  const QFont font = window->Pane().font();
+  const QFont font = Pane().font();
   EXPECT_EQ(font.family(), QStringLiteral("Courier New"));
   EXPECT_EQ(font.pixelSize(), 13);
   EXPECT_FALSE(font.bold() || font.italic() || font.underline() || font.strikeOut());
@@ -301,9 +313,9 @@ TEST_F(MainWindowTest, HelpButtonShowsTheHelpText) {
     box->button(QMessageBox::Ok)->click();
   });
   state.keywords = {u"b", u"a"};
-  Press(kHelpId);
+  Press("helpButton");
   EXPECT_TRUE(seen);
-  EXPECT_EQ(window->Pane().Text(), u"Welcome!");
+  EXPECT_EQ(Pane().Text(), u"Welcome!");
   EXPECT_EQ(state.keywords, (KeywordList{u"b", u"a"}));
 }
 
@@ -324,13 +336,13 @@ TEST_F(MainWindowTest, FirstStartAsksForTheFolderBeforeTheWelcome) {
   chooser.answer = u"/data/base/";
   chooser.on_call = [&] {
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->Pane().Text(), u"");
+    EXPECT_EQ(Pane().Text(), u"");
   };
   Open();
   EXPECT_EQ(chooser.calls, 1);
   EXPECT_EQ(chooser.prompt_seen, u"QVX4179Basic folder?");
   EXPECT_EQ(chooser.initial_seen, u"");
-  EXPECT_EQ(window->Pane().Text(), u"Welcome!");
+  EXPECT_EQ(Pane().Text(), u"Welcome!");
   EXPECT_EQ(state.settings.BaseFolder, u"/data/base/");
   EXPECT_EQ(state.settings.MainSource, u"/data/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
   EXPECT_EQ(state.settings.CommandsSource, u"/data/base/Basic-master\\QVX4179Basic\\Commands.ino");
@@ -343,7 +355,7 @@ TEST_F(MainWindowTest, FirstStartCancelledKeepsEverything) {
   const Settings before = state.settings;
   Open();
   ASSERT_EQ(chooser.calls, 1);
-  EXPECT_EQ(window->Pane().Text(), u"Welcome!");
+  EXPECT_EQ(Pane().Text(), u"Welcome!");
   EXPECT_EQ(state.settings.BaseFolder, u"");
   EXPECT_EQ(state.settings.MainSource, before.MainSource);
   EXPECT_EQ(state.settings.CommandsSource, before.CommandsSource);
@@ -359,38 +371,38 @@ TEST_F(MainWindowTest, ConfigButtonOffersTheFolderWithoutItsSeparator) {
   state.settings.BaseFolder = u"/old/base/";
   state.settings.MainSource = u"/old/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino";
   Open();
-  Press(kConfigId);
+  Press("configButton");
   ASSERT_EQ(chooser.calls, 1);
   EXPECT_EQ(chooser.initial_seen, u"/old/base");
   EXPECT_EQ(state.settings.BaseFolder, u"/old/base/");
   EXPECT_EQ(state.settings.MainSource, u"/old/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
 
   chooser.answer = u"/new/";
-  Press(kConfigId);
+  Press("configButton");
   EXPECT_EQ(state.settings.BaseFolder, u"/new/");
   EXPECT_EQ(state.settings.MainSource, u"/new/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
-  EXPECT_EQ(window->Pane().Text(), u"Welcome!") << "the folder choice writes nothing";
+  EXPECT_EQ(Pane().Text(), u"Welcome!") << "the folder choice writes nothing";
 }
 
 TEST_F(MainWindowTest, SortAndExportFillThePaneAndTheClipboard) {
   Open();
   QClipboard* clipboard = QGuiApplication::clipboard();
   state.keywords = {u"PRINT", u"ABS", u"LET"};
-  Press(kSortId);
-  EXPECT_EQ(window->Pane().Text(), u"ABS\r\nLET\r\nPRINT");
+  Press("sortButton");
+  EXPECT_EQ(Pane().Text(), u"ABS\r\nLET\r\nPRINT");
   EXPECT_EQ(clipboard->text(), QStringLiteral("ABS\r\nLET\r\nPRINT"));
 
   state.keywords = {u"b", u"a"};
-  Press(kExportId);
+  Press("exportButton");
   EXPECT_EQ(clipboard->text(), QStringLiteral("a b \r\n"));
-  EXPECT_EQ(window->Pane().Text(), u"a b \r\n");
+  EXPECT_EQ(Pane().Text(), u"a b \r\n");
 }
 
 TEST_F(MainWindowTest, RefreshOnAnEmptyBaseFolderClearsThePane) {
   Open();
   state.keywords = {u"stale"};
-  Press(kRefreshId);
-  EXPECT_EQ(window->Pane().Text(), u"");
+  Press("refreshButton");
+  EXPECT_EQ(Pane().Text(), u"");
   EXPECT_TRUE(state.keywords.empty());
   EXPECT_EQ(state.settings.MainSource,
             state.settings.BaseFolder + u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
@@ -400,9 +412,8 @@ TEST_F(MainWindowTest, AFailedDownloadStaysOnScreenAndKeepsTheList) {
   state.settings.ArchiveUrl = u"http://127.0.0.1:1/master.zip";  // nothing listens there
   Open();
   state.keywords = {u"stale"};
-  Press(kDownloadId);
-  EXPECT_EQ(state.archive_path, state.settings.BaseFolder + u"QVXmaster.zip");
-  const QStringList lines = ToQString(window->Pane().Text()).split(QStringLiteral("\r\n"));
+  Press("downloadButton");
+  const QStringList lines = ToQString(Pane().Text()).split(QStringLiteral("\r\n"));
   ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
   EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
   EXPECT_TRUE(lines[3].contains(QStringLiteral("connect"))) << lines[3].toStdString();
@@ -414,9 +425,12 @@ TEST_F(MainWindowTest, PaneAndUnknownIdsRunNothing) {
   QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
   state.keywords = {u"b", u"a"};
   const Settings before = state.settings;
-  for (int id : {0, 1, int{kPaneId}, 9, 100}) window->RunCommand(id);
-  QTest::mouseClick(window->Pane().viewport(), Qt::LeftButton);
-  QTest::keyClicks(&window->Pane(), "x");
+  // Ids of no button (2 is the pane's) reach the dispatch as a press would.
+  auto* buttons = window->findChild<QButtonGroup*>();
+  ASSERT_NE(buttons, nullptr);
+  for (int id : {0, 1, 2, 9, 100}) emit buttons->idClicked(id);
+  QTest::mouseClick(Pane().viewport(), Qt::LeftButton);
+  QTest::keyClicks(&Pane(), "x");
   EXPECT_EQ(state.keywords, (KeywordList{u"b", u"a"}));
   EXPECT_EQ(state.settings.BaseFolder, before.BaseFolder);
   EXPECT_EQ(state.settings.MainSource, before.MainSource);
@@ -426,8 +440,7 @@ TEST_F(MainWindowTest, PaneAndUnknownIdsRunNothing) {
 TEST_F(MainWindowTest, CloseRequestEndsTheLoopAndKeepsTheWindow) {
   Open();
   QTimer::singleShot(0, [&] { window->close(); });
-  EXPECT_EQ(QApplication::exec(), 0);
-  EXPECT_TRUE(state.quit);
+  EXPECT_EQ(test::RunEventLoop(), 0);
   EXPECT_TRUE(window->isVisible()) << "shutdown closes it, not the request";
 }
 
@@ -504,20 +517,20 @@ TEST_F(MainWindowTest, DownloadSortAndExportTheSampleArchive) {
   server.Put("master.zip", ReadFileBytes(QVX_SAMPLE_ZIP));
   state.settings.ArchiveUrl = ToU16(QString::fromStdString(server.Http() + "/files/master.zip"));
   Open();
-  Press(kDownloadId);
-  EXPECT_EQ(window->Pane().Text(), kSampleRefresh);
+  Press("downloadButton");
+  EXPECT_EQ(Pane().Text(), kSampleRefresh);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "QVXmaster.zip"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Basic-master/QVX4179Basic/Commands.ino"));
 
-  Press(kSortId);
+  Press("sortButton");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(kSampleSorted));
-  Press(kExportId);
+  Press("exportButton");
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(kSampleExport));
-  EXPECT_EQ(window->Pane().Text(), ToU16(QString::fromUtf8(kSampleExport)));
+  EXPECT_EQ(Pane().Text(), ToU16(QString::fromUtf8(kSampleExport)));
 
   // A refresh after the sort lists the keywords in the order found again.
-  Press(kRefreshId);
-  EXPECT_EQ(window->Pane().Text(), kSampleRefresh);
+  Press("refreshButton");
+  EXPECT_EQ(Pane().Text(), kSampleRefresh);
 }
 
 }  // namespace

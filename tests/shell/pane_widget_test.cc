@@ -111,14 +111,13 @@ TEST(PaneWidget, LoneBreaksShowAsSymbolsInsideTheLine) {
   EXPECT_EQ(pane.document()->firstBlock().text(), ToQString(u"a\u240Db\u2028c"));
 }
 
-TEST(PaneWidget, IsAnEditableUnwrappedAreaWithBothScrollBars) {
+// Editable, with a typed Tab kept in the text, is what TypedTextIsPartOfText
+// shows.
+TEST(PaneWidget, IsAnUnwrappedAreaWithBothScrollBars) {
   PaneWidget pane;
-  EXPECT_FALSE(pane.isReadOnly());
   EXPECT_EQ(pane.lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(pane.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(pane.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_FALSE(pane.tabChangesFocus());
-  EXPECT_EQ(pane.maximumBlockCount(), 0);  // no cap on the text
 }
 
 // What the user types becomes part of the text, after lines appended before

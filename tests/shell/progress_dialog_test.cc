@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "shell/pane_widget.h"
 #include "shell/qt_text.h"
 #include "support/fake_chooser.h"
+#include "support/qt_helpers.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "support/temp_tree.h"
@@ -29,6 +31,7 @@
 namespace qvx {
 namespace {
 
+using test::Child;
 using test::TempDir;
 using test::WorkingDir;
 
@@ -50,7 +53,15 @@ class ProgressDialogTest : public ::testing::Test {
     window->DownloadOptions().ca_file = server.ca_file();
     window->Start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->Progress().installEventFilter(&shows);
+    Progress().installEventFilter(&shows);
+  }
+
+  ProgressDialog& Progress() const { return Child<ProgressDialog>(*window, "progressDialog"); }
+  PaneWidget& Pane() const { return Child<PaneWidget>(*window, "pane"); }
+  // What the dialog says now: its heading and its detail line.
+  QStringList ProgressLines() const {
+    return {Child<QLabel>(Progress(), "headingLabel").text(),
+            Child<QLabel>(Progress(), "detailLabel").text()};
   }
 
   void SetUrl(const std::string& url) {
@@ -63,15 +74,13 @@ class ProgressDialogTest : public ::testing::Test {
     QTimer tick;
     tick.setInterval(50);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (window->Progress().isVisible() && while_shown) while_shown();
+      if (Progress().isVisible() && while_shown) while_shown();
     });
     tick.start();
-    QTest::mouseClick(static_cast<QPushButton*>(window->Control(kDownloadId)), Qt::LeftButton);
+    QTest::mouseClick(&Child<QPushButton>(*window, "downloadButton"), Qt::LeftButton);
   }
 
-  QStringList PaneLines() const {
-    return ToQString(window->Pane().Text()).split(QStringLiteral("\r\n"));
-  }
+  QStringList PaneLines() const { return ToQString(Pane().Text()).split(QStringLiteral("\r\n")); }
 
   test::TestServer& server = test::TestServer::Get();
   TempDir dir;
@@ -95,10 +104,9 @@ TEST_F(ProgressDialogTest, ShowsGrowingBytesAndCancelEndsTheDownloadWithNothingL
   bool modal = false;
   int received_at_cancel = -1;
   Download([&] {
-    ProgressDialog& progress = window->Progress();
+    ProgressDialog& progress = Progress();
     modal = QApplication::activeModalWidget() == &progress;
-    const QStringList lines = progress.Text().split(u'\n');
-    ASSERT_EQ(lines.size(), 2);
+    const QStringList lines = ProgressLines();
     EXPECT_EQ(lines[0], QStringLiteral("Downloading the source archive..."));
     const QRegularExpressionMatch match = shown.match(lines[1]);
     if (!match.hasMatch()) return;  // nothing received yet
@@ -108,18 +116,18 @@ TEST_F(ProgressDialogTest, ShowsGrowingBytesAndCancelEndsTheDownloadWithNothingL
     if (!sort_clicked) {
       // The main window takes no input meanwhile: "Sort" stays unpressed.
       sort_clicked = true;
-      QWidget* sort = window->Control(kSortId);
+      QWidget* sort = &Child<QPushButton>(*window, "sortButton");
       QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, sort->geometry().center());
     } else if (received.size() >= 3 && received_at_cancel < 0) {
       received_at_cancel = bytes;
-      QTest::mouseClick(progress.CancelButton(), Qt::LeftButton);
+      QTest::mouseClick(&Child<QPushButton>(progress, "cancelButton"), Qt::LeftButton);
     }
   });
 
   EXPECT_EQ(shows.shows, 1);
   EXPECT_TRUE(modal) << "the dialog blocks the main window";
-  EXPECT_EQ(window->Progress().parentWidget(), window.get());
-  EXPECT_FALSE(window->Progress().isVisible());
+  EXPECT_EQ(Progress().parentWidget(), window.get());
+  EXPECT_FALSE(Progress().isVisible());
   ASSERT_GE(received.size(), 3u);
   for (size_t i = 1; i < received.size(); ++i) EXPECT_LT(received[i - 1], received[i]);
   EXPECT_GT(received_at_cancel, 0);
@@ -146,8 +154,8 @@ TEST_F(ProgressDialogTest, AnErrorAnswerStaysOnScreenAndTheListStaysForSort) {
   EXPECT_EQ(lines[3], QStringLiteral("HTTP status 404"));
   EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
 
-  QTest::mouseClick(static_cast<QPushButton*>(window->Control(kSortId)), Qt::LeftButton);
-  EXPECT_EQ(window->Pane().Text(), u"a\r\nb");
+  QTest::mouseClick(&Child<QPushButton>(*window, "sortButton"), Qt::LeftButton);
+  EXPECT_EQ(Pane().Text(), u"a\r\nb");
 }
 
 TEST_F(ProgressDialogTest, ASilentServerFailsAtTheConnectTimeout) {
@@ -156,7 +164,7 @@ TEST_F(ProgressDialogTest, ASilentServerFailsAtTheConnectTimeout) {
   state.keywords = {u"kept"};
   Download();
   EXPECT_EQ(shows.shows, 1) << "two seconds of waiting show the dialog";
-  EXPECT_FALSE(window->Progress().isVisible());
+  EXPECT_FALSE(Progress().isVisible());
   const QStringList lines = PaneLines();
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
@@ -168,13 +176,20 @@ TEST_F(ProgressDialogTest, ASlowGoodDownloadGoesOnToTheRefreshAndACloseWaitsForI
   server.Put("sample.zip", test::ReadFileBytes(QVX_SAMPLE_ZIP));
   SetUrl(server.Http() + "/slow/sample.zip?chunk=200&pause=0.1");
   bool closed = false;
-  Download([&] {
-    if (closed) return;
-    closed = true;
-    window->close();
+  bool command_over = false;
+  // Pressed inside the application's loop, which the close request ends
+  // once the command is over.
+  QTimer::singleShot(0, [&] {
+    Download([&] {
+      if (closed) return;
+      closed = true;
+      window->close();
+    });
+    command_over = true;
   });
+  EXPECT_EQ(test::RunEventLoop(), 0) << "the close request ends the loop";
+  EXPECT_TRUE(command_over);
   EXPECT_TRUE(closed);
-  EXPECT_TRUE(state.quit) << "the close request is taken once the command is over";
   EXPECT_EQ(shows.shows, 1);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Basic-master/QVX4179Basic/Commands.ino"));
   EXPECT_EQ(PaneLines().value(0), QStringLiteral("Reading \"QVX4179Basic.ino\""));

@@ -47,4 +47,9 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // Replaces the file's content; throws when it can't be written.
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
+// Whether someone holds an advisory lock (flock) on the file now: an
+// exclusive lock taken through an open of its own is refused. False when the
+// file can't be opened.
+bool IsLocked(const std::filesystem::path& path);
+
 }  // namespace qvx::test
