@@ -8,6 +8,8 @@ RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 # WERROR=ON turns every compiler warning into an error (CI builds so).
 WERROR ?= OFF
+# BENCHMARKS=ON builds the benchmarks of bench/ too; `make bench` sets it.
+BENCHMARKS ?= OFF
 MAKEFLAGS += --no-print-directory
 
 .PHONY: deps deps-test deps-bench configure configure-tests program programs build run test \
@@ -25,7 +27,7 @@ deps-bench:
 # Without GoogleTest the tests are left out of the build tree; the targets
 # that run them ask for them, so a missing package fails the configuration.
 CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR)
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) -DQVX_BENCHMARKS=$(BENCHMARKS)
 
 configure: deps
 	@$(CONFIGURE) >/dev/null
@@ -41,7 +43,7 @@ program: configure
 programs: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target qvxkeywords qvxkeywords-cli
 
-# Everything: the programs, their tests and benchmarks.
+# Everything: the programs and their tests, and the benchmarks with BENCHMARKS=ON.
 build: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 
@@ -51,6 +53,7 @@ run: program
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+bench: BENCHMARKS = ON
 bench: deps-bench build
 	@python3 bench/run_benchmarks.py $(BUILD) --json $(BUILD)/bench-results.json
 
@@ -61,7 +64,7 @@ bench: deps-bench build
 SANITIZE_BUILD ?= build-sanitize
 test-sanitize: deps-test
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVX_SANITIZE=ON -DQVX_REQUIRE_TESTS=ON \
-	  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+	  -DQVX_BENCHMARKS=OFF \
 	  -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@cd $(SANITIZE_BUILD) && \

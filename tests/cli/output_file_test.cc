@@ -15,6 +15,7 @@
 
 #include "base/file_io.h"
 #include "cli/write_output.h"
+#include "support/skip.h"
 #include "support/temp_dir.h"
 
 namespace qvx {
@@ -145,7 +146,8 @@ TEST_F(OutputTest, OntoADeviceTheBytesGoIntoIt) {
   const fs::path full_device = cwd_ / "out" / "full";
   if (mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
       mknod(full_device.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
-    GTEST_SKIP() << "cannot make device nodes here: " << std::strerror(errno);
+    const int error = errno;
+    QVX_SKIP_OR_FAIL_IN_CI("cannot make device nodes here: " << std::strerror(error));
   }
   fs::create_symlink("full", cwd_ / "out" / "to-full");
   const struct {

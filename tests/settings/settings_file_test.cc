@@ -17,6 +17,7 @@
 #include <ostream>
 
 #include "support/child_process.h"
+#include "support/skip.h"
 #include "support/temp_dir.h"
 
 namespace qvx {
@@ -312,7 +313,7 @@ TEST(SettingsFileWrite, ADiskFullKeepsTheOldContent) {
     file.Close();
     return ReadFileBytes(path) == old ? 0 : 1;
   });
-  if (end.ExitedWith(77)) GTEST_SKIP() << "no mount namespace for a small tmpfs here";
+  if (end.ExitedWith(77)) QVX_SKIP_OR_FAIL_IN_CI("no mount namespace for a small tmpfs here");
   EXPECT_TRUE(end.ExitedWith(0)) << "exit " << end.exit_status << ", signal " << end.signal;
 }
 
