@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 
 namespace qvx::syntax {
@@ -44,30 +43,23 @@ std::vector<QString> Cleaned(const std::vector<std::u16string>& words, bool case
   return kept;
 }
 
-// Calls found(shorter, longer, same_kind) for every two keywords where the
-// longer begins with the shorter and goes on there with a character that is
-// not a word character. Each keyword's prefixes that end before such a
-// character are looked up in a hash, so the cost follows the keywords'
-// lengths and the pairs found, never the count of keywords squared.
-template <typename Set, typename Found>
-void ForEachWordPrefix(Set& set, Found found) {
-  using Entry = std::conditional_t<std::is_const_v<Set>, const KeywordEntry, KeywordEntry>;
-  struct Place {
-    Entry* entry;
-    bool command;
-  };
+// Calls found(shorter) for every keyword that a longer keyword of either
+// list begins with and goes on from with a character that is not a word
+// character. Each keyword's prefixes that end before such a character are
+// looked up in a hash, so the cost follows the keywords' lengths, never the
+// count of keywords squared.
+template <typename Found>
+void ForEachWordPrefix(const KeywordSet& set, Found found) {
   auto key = [&set](const QString& s) { return set.case_sensitive ? s : s.toCaseFolded(); };
-  QHash<QString, Place> by_key;
-  for (auto& entry : set.commands) by_key.insert(key(entry.text), {&entry, true});
-  for (auto& entry : set.functions) by_key.insert(key(entry.text), {&entry, false});
+  QHash<QString, const KeywordEntry*> by_key;
+  for (const auto& entry : set.commands) by_key.insert(key(entry.text), &entry);
+  for (const auto& entry : set.functions) by_key.insert(key(entry.text), &entry);
   for (auto it = by_key.cbegin(); it != by_key.cend(); ++it) {
     const QString& longer = it.key();
     for (qsizetype i = 1; i < longer.size(); ++i) {
       if (longer[i].isLowSurrogate() || IsWordCharacter(CodePointAt(longer, i))) continue;
       const auto shorter = by_key.constFind(longer.left(i));
-      if (shorter != by_key.cend()) {
-        found(*shorter->entry, *it->entry, shorter->command == it->command);
-      }
+      if (shorter != by_key.cend()) found(**shorter);
     }
   }
 }
@@ -102,26 +94,17 @@ KeywordSet PrepareKeywords(const SyntaxInput& input) {
   set.version = set.version.trimmed();
   QSet<QString> seen;
   for (auto& text : Cleaned(input.commands, input.case_sensitive, seen)) {
-    set.commands.push_back({std::move(text), {}});
+    set.commands.push_back({std::move(text)});
   }
   for (auto& text : Cleaned(input.functions, input.case_sensitive, seen)) {
-    set.functions.push_back({std::move(text), {}});
-  }
-  ForEachWordPrefix(set, [](KeywordEntry& shorter, const KeywordEntry& longer, bool same_kind) {
-    if (!same_kind) shorter.longer_rivals.append(longer.text);
-  });
-  // The same file for the same input.
-  for (auto* list : {&set.commands, &set.functions}) {
-    for (auto& entry : *list) entry.longer_rivals.sort();
+    set.functions.push_back({std::move(text)});
   }
   return set;
 }
 
 QSet<QString> KeywordsWithLongerRivals(const KeywordSet& set) {
   QSet<QString> out;
-  ForEachWordPrefix(set, [&out](const KeywordEntry& shorter, const KeywordEntry&, bool) {
-    out.insert(shorter.text);
-  });
+  ForEachWordPrefix(set, [&out](const KeywordEntry& shorter) { out.insert(shorter.text); });
   return out;
 }
 
@@ -157,34 +140,46 @@ QString EscapeRegexLiteral(const QString& text) {
   return out;
 }
 
-QStringList KeywordRegexes(const std::vector<KeywordEntry>& entries, bool case_sensitive) {
+std::vector<KeywordRule> KeywordRules(const KeywordSet& set) {
   const QString word = QString::fromUtf16(kWordClass);
-  const QString head = (case_sensitive ? QString() : QStringLiteral("(?i)")) +
+  const QString head = (set.case_sensitive ? QString() : QStringLiteral("(?i)")) +
                        QStringLiteral("(?<!") + word + QStringLiteral(")(?:");
   const QString tail = QStringLiteral(")(?!") + word + QStringLiteral(")");
-  QStringList patterns;
+  std::vector<KeywordRule> rules;
   QString alternatives;
+  bool command = true;
   auto flush = [&] {
-    if (!alternatives.isEmpty()) patterns.append(head + alternatives + tail);
+    if (!alternatives.isEmpty()) rules.push_back({head + alternatives + tail, command});
     alternatives.clear();
   };
-  for (const auto& entry : entries) {
-    QString alternative;
-    if (!entry.longer_rivals.isEmpty()) {
-      QStringList rivals;
-      for (const auto& rival : entry.longer_rivals) rivals.append(EscapeRegexLiteral(rival));
-      alternative = QStringLiteral("(?!(?:") + rivals.join(u'|') + QStringLiteral(")(?!") + word +
-                    QStringLiteral("))");
+  // Both lists are longest first: merge them. At equal lengths the kind of
+  // the pattern being filled goes on, so patterns change kind only where
+  // the lengths make them.
+  auto next_command = set.commands.begin();
+  auto next_function = set.functions.begin();
+  while (next_command != set.commands.end() || next_function != set.functions.end()) {
+    bool take_command;
+    if (next_command == set.commands.end()) {
+      take_command = false;
+    } else if (next_function == set.functions.end()) {
+      take_command = true;
+    } else if (next_command->text.size() != next_function->text.size()) {
+      take_command = next_command->text.size() > next_function->text.size();
+    } else {
+      take_command = command;
     }
-    alternative += EscapeRegexLiteral(entry.text);
-    if (!alternatives.isEmpty() && alternatives.size() + alternative.size() > kSliceCharacters) {
+    const QString alternative =
+        EscapeRegexLiteral((take_command ? next_command++ : next_function++)->text);
+    if (take_command != command ||
+        (!alternatives.isEmpty() && alternatives.size() + alternative.size() > kSliceCharacters)) {
       flush();
+      command = take_command;
     }
     if (!alternatives.isEmpty()) alternatives += u'|';
     alternatives += alternative;
   }
   flush();
-  return patterns;
+  return rules;
 }
 
 }  // namespace qvx::syntax

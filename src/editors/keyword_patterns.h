@@ -14,13 +14,9 @@ namespace qvx::syntax {
 inline constexpr char kLanguageId[] = "qvxbasic";
 inline constexpr char kLanguageName[] = "QVX Basic";
 
-// One keyword and the longer keywords of the other category that begin with
-// it and reach a word end right after it ("end" in one list, "end if" in the
-// other). Where one of those stands, the longer one wins, so this keyword's
-// rule must not match there.
+// One keyword of a list.
 struct KeywordEntry {
   QString text;
-  QStringList longer_rivals;
 };
 
 struct KeywordSet {
@@ -31,7 +27,7 @@ struct KeywordSet {
 
 // Drops empty keywords and those holding a line break, keeps the first of
 // keywords that are equal (ignoring case unless case_sensitive; a function
-// equal to a command goes), sorts each list longest first and finds the rivals.
+// equal to a command goes) and sorts each list longest first.
 KeywordSet PrepareKeywords(const SyntaxInput& input);
 
 // The keywords of either list that another, longer keyword of either list
@@ -55,12 +51,20 @@ QString XmlHeaderComment(const KeywordSet& set);
 inline constexpr char16_t kWordClass[] = u"[\\p{L}\\p{M}\\p{Nd}_$.]";
 QString EscapeRegexLiteral(const QString& text);
 
-// Patterns that together match exactly the keywords of `entries` where they
-// stand between word edges and no longer rival does. Each pattern holds a
-// slice of the list (so no pattern grows past what the engines compile);
-// slices come longest first, so an engine that takes the first rule matching
-// at a place finds the longest keyword. Case is ignored through "(?i)"
+// One pattern of a syntax file and the kind of keyword it colours.
+struct KeywordRule {
+  QString pattern;
+  bool command;
+};
+
+// Patterns that together match exactly the keywords of both lists where
+// they stand between word edges, in the order an engine must try them: all
+// keywords longest first, commands and functions interleaved, so that an
+// engine that takes the first rule matching at a place finds the longest
+// keyword ("end if" before "end", of either kind). A pattern holds keywords
+// of one kind only, and a slice of about 3,000 characters at most, so no
+// pattern grows past what the engines compile. Case is ignored through "(?i)"
 // unless case_sensitive.
-QStringList KeywordRegexes(const std::vector<KeywordEntry>& entries, bool case_sensitive);
+std::vector<KeywordRule> KeywordRules(const KeywordSet& set);
 
 }  // namespace qvx::syntax

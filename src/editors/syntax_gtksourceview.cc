@@ -7,14 +7,15 @@
 namespace qvx::syntax {
 namespace {
 
-void WriteContexts(QXmlStreamWriter& xml, const std::vector<KeywordEntry>& entries,
-                   bool case_sensitive, const QString& style) {
+// Where several contexts match at one place, the first one listed wins.
+void WriteContexts(QXmlStreamWriter& xml, const KeywordSet& set) {
   int n = 0;
-  for (const QString& pattern : KeywordRegexes(entries, case_sensitive)) {
+  for (const KeywordRule& rule : KeywordRules(set)) {
+    const QString style = rule.command ? QStringLiteral("command") : QStringLiteral("function");
     xml.writeStartElement("context");
     xml.writeAttribute("id", style + u'-' + QString::number(++n));
     xml.writeAttribute("style-ref", style);
-    xml.writeTextElement("match", pattern);
+    xml.writeTextElement("match", rule.pattern);
     xml.writeEndElement();
   }
 }
@@ -55,8 +56,7 @@ std::string WriteGtkSourceViewSyntax(const KeywordSet& set) {
   xml.writeStartElement("context");
   xml.writeAttribute("id", kLanguageId);
   xml.writeStartElement("include");
-  WriteContexts(xml, set.commands, set.case_sensitive, "command");
-  WriteContexts(xml, set.functions, set.case_sensitive, "function");
+  WriteContexts(xml, set);
   xml.writeEndElement();  // include
   xml.writeEndElement();  // context
   xml.writeEndElement();  // definitions

@@ -8,13 +8,14 @@
 namespace qvx::syntax {
 namespace {
 
-void WriteRules(QXmlStreamWriter& xml, const std::vector<KeywordEntry>& entries,
-                bool case_sensitive, const char* attribute) {
-  for (const QString& pattern : KeywordRegexes(entries, case_sensitive)) {
+// The engine tries the rules in order at each place and takes the first
+// that matches.
+void WriteRules(QXmlStreamWriter& xml, const KeywordSet& set) {
+  for (const KeywordRule& rule : KeywordRules(set)) {
     xml.writeStartElement("RegExpr");
-    xml.writeAttribute("attribute", attribute);
+    xml.writeAttribute("attribute", rule.command ? "Command" : "Function");
     xml.writeAttribute("context", "#stay");
-    xml.writeAttribute("String", pattern);
+    xml.writeAttribute("String", rule.pattern);
     xml.writeEndElement();
   }
 }
@@ -42,8 +43,7 @@ std::string WriteKateSyntax(const KeywordSet& set) {
   xml.writeAttribute("name", "Normal");
   xml.writeAttribute("attribute", "Normal Text");
   xml.writeAttribute("lineEndContext", "#stay");
-  WriteRules(xml, set.commands, set.case_sensitive, "Command");
-  WriteRules(xml, set.functions, set.case_sensitive, "Function");
+  WriteRules(xml, set);
   xml.writeEndElement();  // context
   xml.writeEndElement();  // contexts
 

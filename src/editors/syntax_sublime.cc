@@ -15,14 +15,12 @@ std::string WriteSublimeSyntax(const KeywordSet& set) {
   yaml << YAML::Key << "scope" << YAML::Value << (std::string("source.") + kLanguageId);
   yaml << YAML::Key << "contexts" << YAML::Value << YAML::BeginMap;
   yaml << YAML::Key << "main" << YAML::Value << YAML::BeginSeq;
-  for (auto [entries, scope] :
-       {std::pair{&set.commands, kCommandScope}, std::pair{&set.functions, kFunctionScope}}) {
-    for (const QString& pattern : KeywordRegexes(*entries, set.case_sensitive)) {
-      yaml << YAML::BeginMap;
-      yaml << YAML::Key << "match" << YAML::Value << YAML::SingleQuoted << pattern.toStdString();
-      yaml << YAML::Key << "scope" << YAML::Value << scope;
-      yaml << YAML::EndMap;
-    }
+  // Of the matches that start at the same place, the first pattern's wins.
+  for (const KeywordRule& rule : KeywordRules(set)) {
+    yaml << YAML::BeginMap;
+    yaml << YAML::Key << "match" << YAML::Value << YAML::SingleQuoted << rule.pattern.toStdString();
+    yaml << YAML::Key << "scope" << YAML::Value << (rule.command ? kCommandScope : kFunctionScope);
+    yaml << YAML::EndMap;
   }
   yaml << YAML::EndSeq << YAML::EndMap << YAML::EndMap;
   // The directive Sublime Text expects first; yaml-cpp writes no directives.

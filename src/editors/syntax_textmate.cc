@@ -10,11 +10,10 @@ namespace qvx::syntax {
 
 std::string WriteTextMateSyntax(const KeywordSet& set) {
   QJsonArray patterns;
-  for (auto [entries, scope] :
-       {std::pair{&set.commands, kCommandScope}, std::pair{&set.functions, kFunctionScope}}) {
-    for (const QString& pattern : KeywordRegexes(*entries, set.case_sensitive)) {
-      patterns.append(QJsonObject{{"name", scope}, {"match", pattern}});
-    }
+  // Of the matches that start at the same place, the first pattern's wins.
+  for (const KeywordRule& rule : KeywordRules(set)) {
+    patterns.append(QJsonObject{{"name", rule.command ? kCommandScope : kFunctionScope},
+                                {"match", rule.pattern}});
   }
   QJsonObject grammar{
       {"comment", HeaderComment(set)},

@@ -50,7 +50,8 @@ QString VimLiteral(const QString& text) {
   for (QChar c : text) {
     const char16_t u = c.unicode();
     if (u < 0x20 || u == 0x7F) {
-      out += QStringLiteral("\\%d%1").arg(unsigned(u));
+      // Always two digits: "\%x" reads no more, so a digit behind stays one.
+      out += QStringLiteral("\\%x%1").arg(unsigned(u), 2, 16, QChar(u'0'));
     } else {
       if (u == u'\\' || u == u'/') out += u'\\';
       out += c;

@@ -183,12 +183,22 @@ def long_list():
         prefixes + ["go to", "CMD0000", "CMD1999", "fn_0000", "fn_1499"]
 
 
+def rival_list():
+    """One command that thousands of longer functions begin with ("go" and
+    "go f0000"...): the command must give way to each of them, yet no
+    pattern may grow past what the engines compile."""
+    rivals = [f"go f{i:04d}" for i in range(6000)]
+    return {"version": "rivals", "case_sensitive": False, "commands": ["go", "g"],
+            "functions": rivals}, ["go", "g", rivals[0], rivals[2999], rivals[-1]]
+
+
 def hostile_list():
     """Characters that XML, JSON, YAML and Vim scripts must escape, control
-    characters, a line break (such a keyword is left out), an empty keyword
+    characters (also one right before a digit), a line break (such a keyword
+    is left out), an empty keyword
     and one of 1,000 characters (Vim colours no line past its 3,000th column)."""
     return {"version": "1.0 <&> ]]> 'x' -- \"q\" # : end", "case_sensitive": False,
-            "commands": ["a\tb", "x\x01y", "two\nlines", "", "<&>", "]]>", "'q'", "#c", "k: v",
+            "commands": ["a\tb", "x\x01y", "p\x012", "two\nlines", "", "<&>", "]]>", "'q'", "#c", "k: v",
                          "{p}", "@w", "%q", "n" * 1000],
             "functions": ["f\x7fg", '"q"', "- x", "*"]}, None
 
@@ -209,7 +219,7 @@ def run(engine, file_name, colour_lines):
     The file must name the interpreter's version (in its header comment)."""
     driver, sample_dir = sys.argv[1], sys.argv[2]
     cases = [(keyword_list(sample_dir, False), None), (keyword_list(sample_dir, True), None),
-             long_list(), hostile_list()]
+             long_list(), rival_list(), hostile_list()]
     check_model(cases[0][0])
     problems, checked = [], 0
     for lists, focus in cases:
