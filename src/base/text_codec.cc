@@ -61,55 +61,92 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `i`, or 0 when the bytes
+// there do not begin one; `len_tried` gets the bytes that began a well-formed
+// sequence before it broke off (the lead byte at least), and `c` the value.
+size_t Utf8SequenceAt(std::string_view bytes, size_t i, char32_t& c, size_t& len_tried) {
+  const auto b0 = static_cast<unsigned char>(bytes[i]);
+  len_tried = 1;
+  if (b0 < 0x80) {
+    c = b0;
+    return 1;
+  }
+  int extra = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    extra = 1, c = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    extra = 2, c = b0 & 0x0F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    extra = 3, c = b0 & 0x07;
+  } else {
+    return 0;
+  }
+  // The second byte's range for this lead byte, from the table of
+  // well-formed UTF-8: it turns away overlong forms, surrogates and values
+  // past U+10FFFF at the byte where they go wrong.
+  unsigned char low = 0x80, high = 0xBF;
+  if (b0 == 0xE0) low = 0xA0;
+  if (b0 == 0xED) high = 0x9F;
+  if (b0 == 0xF0) low = 0x90;
+  if (b0 == 0xF4) high = 0x8F;
+  size_t j = 1;
+  for (; j <= static_cast<size_t>(extra) && i + j < bytes.size(); ++j) {
+    const auto b = static_cast<unsigned char>(bytes[i + j]);
+    if (j == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) break;
+    c = (c << 6) | (b & 0x3F);
+  }
+  len_tried = j;
+  return j == static_cast<size_t>(extra) + 1 ? j : 0;
+}
+
+}  // namespace
+
 std::u16string FromUtf8(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
   size_t i = 0;
   while (i < bytes.size()) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    if (b0 < 0x80) {
-      out += static_cast<char16_t>(b0);
-      ++i;
-      continue;
-    }
-    int extra = 0;
     char32_t c = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      extra = 1, c = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      extra = 2, c = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      extra = 3, c = b0 & 0x07;
-    } else {
+    size_t tried = 0;
+    const size_t length = Utf8SequenceAt(bytes, i, c, tried);
+    if (length == 0) {
+      // An ill-formed sequence yields one replacement for the bytes that
+      // began a well-formed one (the lead byte at least), and decoding
+      // resumes at the byte that broke it off: the Unicode Standard's
+      // practice.
       out += static_cast<char16_t>(kReplacement);
-      ++i;
-      continue;
-    }
-    // The second byte's range for this lead byte, from the table of
-    // well-formed UTF-8: it turns away overlong forms, surrogates and values
-    // past U+10FFFF at the byte where they go wrong.
-    unsigned char low = 0x80, high = 0xBF;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-    // An ill-formed sequence yields one replacement for the bytes that began
-    // a well-formed one (the lead byte at least), and decoding resumes at the
-    // byte that broke it off: the Unicode Standard's practice.
-    size_t j = 1;
-    for (; j <= static_cast<size_t>(extra) && i + j < bytes.size(); ++j) {
-      const auto b = static_cast<unsigned char>(bytes[i + j]);
-      if (j == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) break;
-      c = (c << 6) | (b & 0x3F);
-    }
-    if (j != static_cast<size_t>(extra) + 1) {
-      out += static_cast<char16_t>(kReplacement);
-      i += j;
+      i += tried;
       continue;
     }
     AppendUtf16(out, c);
-    i += j;
+    i += length;
   }
+  return out;
+}
+
+bool IsWellFormedUtf8(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    char32_t c = 0;
+    size_t tried = 0;
+    const size_t length = Utf8SequenceAt(bytes, i, c, tried);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::u16string FromUtf16(std::string_view bytes, bool big_endian) {
+  std::u16string out;
+  out.reserve(bytes.size() / 2 + 1);
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(bytes[i]);
+    const auto second = static_cast<unsigned char>(bytes[i + 1]);
+    out += static_cast<char16_t>(big_endian ? (first << 8 | second) : (second << 8 | first));
+  }
+  if (bytes.size() % 2 != 0) out += static_cast<char16_t>(kReplacement);
   return out;
 }
 

@@ -16,6 +16,14 @@ std::string ToUtf8(std::u16string_view text);
 // sequences included); the rest of the text is kept.
 std::u16string FromUtf8(std::string_view bytes);
 
+// Whether the bytes are well-formed UTF-8 throughout (no overlong forms,
+// surrogates, values past U+10FFFF or cut-off sequences).
+bool IsWellFormedUtf8(std::string_view bytes);
+
+// Decodes UTF-16 bytes of the given byte order. A lone surrogate stays as it
+// is (ToUtf8 turns it into U+FFFD); an odd last byte becomes U+FFFD.
+std::u16string FromUtf16(std::string_view bytes, bool big_endian);
+
 // Decodes Windows-1252 bytes, one character per byte. The five bytes the code
 // page leaves undefined become the C1 control of the same value.
 std::u16string DecodeWindows1252(std::string_view bytes);

@@ -1,5 +1,6 @@
 #include "keywords/refresh_keywords.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/path_parts.h"
@@ -7,6 +8,13 @@
 #include "keywords/scan_text.h"
 
 namespace qvx {
+
+std::u16string NoSourceFoundLine(const Settings& settings) {
+  std::u16string folder = settings.BaseFolder + settings.SubFolder;
+  std::replace(folder.begin(), folder.end(), u'\\', u'/');
+  if (folder.empty()) folder = u"./";
+  return u"No source found in \"" + folder + u"\". Press Download to fetch the sources.";
+}
 
 void RefreshKeywords(Settings& settings, KeywordList& keywords, OutputPane& pane) {
   RecomposePaths(settings);
@@ -23,13 +31,17 @@ void RefreshKeywords(Settings& settings, KeywordList& keywords, OutputPane& pane
       {settings.CommandsSource, kCommandMarker},
       {settings.FunctionsSource, kFunctionMarker},
   };
+  int read = 0;
   for (const auto& source : sources) {
     if (source.path.empty()) continue;
     const std::optional<SourceBytes> bytes = ReadSourceBytes(source.path);
     if (!bytes) continue;
+    ++read;
     pane.AppendLine(u"Reading \"" + FilePart(source.path) + u"\"");
     ScanText(*bytes, source.marker, pane, keywords);
   }
+  // A blank pane would not tell a wrong folder from one not downloaded yet.
+  if (read == 0) pane.AppendLine(NoSourceFoundLine(settings));
 }
 
 }  // namespace qvx

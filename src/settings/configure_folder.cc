@@ -34,6 +34,10 @@ void ConfigureFolder(Settings& settings, FolderChooser& chooser) {
     chooser.ShowRefusal(kFolderLineBreakRefused);
     return;
   }
+  if (answer.find(u'\\') != std::u16string::npos) {
+    chooser.ShowRefusal(kFolderBackslashRefused);
+    return;
+  }
   if (answer.find(u'\0') != std::u16string::npos) {
     chooser.ShowRefusal(kFolderNulRefused);
     return;

@@ -28,6 +28,11 @@ inline constexpr char16_t kFolderPrompt[] = u"QVX4179Basic folder?";
 inline constexpr char16_t kFolderLineBreakRefused[] =
     u"The chosen folder's path holds a line break, which the settings file can't keep. "
     u"The base folder stays as it was.";
+// A "\" would become "/" where a file is opened, so the download would land
+// in another folder than the one chosen.
+inline constexpr char16_t kFolderBackslashRefused[] =
+    u"The chosen folder's path holds a backslash (\\), which would be read as a folder "
+    u"separator. The base folder stays as it was.";
 inline constexpr char16_t kFolderNulRefused[] =
     u"The chosen folder's path holds a NUL character, which no file name can hold. "
     u"The base folder stays as it was.";
@@ -42,8 +47,8 @@ std::u16string ChooserAnswer(std::u16string_view chosen_path);
 
 // Asks for the base folder. A non-empty answer becomes BaseFolder and the
 // source paths are rebuilt below it; a cancelled chooser changes nothing. An
-// answer that holds a line break (CR or LF) or a NUL is refused: the chooser
-// shows why, and nothing changes.
+// answer that holds a line break (CR or LF), a backslash or a NUL is refused:
+// the chooser shows why, and nothing changes.
 void ConfigureFolder(Settings& settings, FolderChooser& chooser);
 
 }  // namespace qvx

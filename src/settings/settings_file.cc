@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 #include "base/text_codec.h"
@@ -75,7 +76,14 @@ bool ReplaceContent(int fd, std::string_view content) {
 
 }  // namespace
 
+SettingsFile::SettingsFile(LockFunction lock) : lock_(lock != nullptr ? lock : ::flock) {}
+
 SettingsFile::~SettingsFile() { Release(); }
+
+std::u16string SettingsLockWarning(int error) {
+  return u"The settings file could not be locked (" + FromUtf8(std::strerror(error)) +
+         u"): a second instance started now could overwrite the settings.";
+}
 
 bool SettingsFile::Open(const std::string& name) {
   Close();
@@ -83,14 +91,24 @@ bool SettingsFile::Open(const std::string& name) {
   open_ = true;
   writable_ = false;
   changed_ = false;
+  lock_error_ = 0;
   lines_.clear();
 
   // Held for reading and writing under an exclusive lock while the program
   // runs; a second instance finds the lock taken, reads the values and
-  // leaves the file to the first.
+  // leaves the file to the first. Only that answer means another instance:
+  // where the file system can't lock at all (ENOLCK on some network file
+  // systems), the run keeps its settings all the same.
   fd_.Reset(::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
   if (fd_.valid()) {
-    writable_ = flock(fd_.get(), LOCK_EX | LOCK_NB) == 0;
+    if (lock_(fd_.get(), LOCK_EX | LOCK_NB) == 0) {
+      writable_ = true;
+    } else if (errno == EWOULDBLOCK || errno == EAGAIN) {
+      writable_ = false;
+    } else {
+      lock_error_ = errno;
+      writable_ = true;
+    }
   } else {
     fd_.Reset(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   }
@@ -122,10 +140,22 @@ std::vector<SettingsLine> ParseSettingsText(std::string_view bytes) {
   using Kind = SettingsLine::Kind;
   std::vector<SettingsLine> lines;
   std::string text;
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == kByteOrderMark) {
+  if (bytes.starts_with(kByteOrderMark)) {
     // Held as the bytes they are, valid UTF-8 or not, so that lines the
     // program never writes come back unchanged.
     text.assign(bytes.substr(3));
+  } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    // UTF-16 with its mark, as some Windows editors save: held as UTF-8 like
+    // every other line. A NUL character is no text a line can hold; it is
+    // left out so that the file written back holds no NUL byte.
+    std::u16string utf16 = FromUtf16(bytes.substr(2), bytes[0] == '\xFE');
+    std::erase(utf16, u'\0');
+    text = ToUtf8(utf16);
+  } else if (IsWellFormedUtf8(bytes)) {
+    // UTF-8 without the mark, as Linux editors save. (ASCII reads the same
+    // either way; a lone Latin-1 letter such as E9 is no UTF-8 and stays
+    // Latin-1 below.)
+    text.assign(bytes);
   } else {
     text = ToUtf8(FromLatin1(bytes));
   }

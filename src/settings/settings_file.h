@@ -21,11 +21,13 @@ struct SettingsLine {
   bool operator==(const SettingsLine&) const = default;
 };
 
-// The lines of a settings file's bytes: UTF-8 after a byte-order mark,
-// ISO 8859-1 without one; any run of CR and LF ends a line; leading blanks
-// are skipped; ";" starts a comment (one space after it dropped), "[" a group
-// header (its name up to the first "]"), anything else is an entry (key up to
-// the first "=" without trailing blanks, value after it without leading ones).
+// The lines of a settings file's bytes: UTF-8 after a UTF-8 byte-order mark
+// (held as the bytes they are, valid or not), UTF-16 after a UTF-16 mark of
+// either byte order (NUL characters left out), and without a mark UTF-8 when
+// the bytes are well-formed UTF-8, ISO 8859-1 otherwise; any run of CR and LF ends a line; leading
+// blanks are skipped; ";" starts a comment (one space after it dropped), "[" a group header (its
+// name up to the first "]"), anything else is an entry (key up to the first "=" without trailing
+// blanks, value after it without leading ones).
 std::vector<SettingsLine> ParseSettingsText(std::string_view bytes);
 
 // The bytes the file is written with: the byte-order mark and an empty line,
@@ -36,7 +38,10 @@ std::string ComposeSettingsText(const std::vector<SettingsLine>& lines);
 
 class SettingsFile {
  public:
-  SettingsFile() = default;
+  // How the file is locked: flock(2) unless a test passes another function of
+  // its form (it returns 0 or sets errno and returns -1).
+  using LockFunction = int (*)(int fd, int operation);
+  explicit SettingsFile(LockFunction lock = nullptr);
   SettingsFile(const SettingsFile&) = delete;
   SettingsFile& operator=(const SettingsFile&) = delete;
   // Releases the file without writing it: only Close() writes, so a run
@@ -45,10 +50,17 @@ class SettingsFile {
 
   // Closes (and writes out) any file that is open, then opens `name` and reads
   // it. The file is held for reading and writing under an exclusive advisory
-  // lock; when that can't be had, it is read and never written back. Returns
-  // whether a file was opened; when none could be, every lookup misses and
-  // Close() creates the file under `name`.
+  // lock. When another process holds that lock (EWOULDBLOCK), the file is
+  // read and never written back; when locking fails for another reason (a
+  // file system without locks), the file is still written back at the end,
+  // and LockError() tells why the lock is missing. Returns whether a file was
+  // opened; when none could be, every lookup misses and Close() creates the
+  // file under `name`.
   bool Open(const std::string& name);
+
+  // The errno of a lock that failed for a reason other than another process
+  // holding it, since the last Open(); 0 when there was none.
+  int LockError() const { return lock_error_; }
 
   // Closes (and writes out) any file that is open, then reads `name` without
   // holding it: no lock is taken, so a window that holds the file is neither
@@ -88,6 +100,8 @@ class SettingsFile {
   void WriteOut(const std::string& content);
   void Release();
 
+  LockFunction lock_;
+  int lock_error_ = 0;
   std::string name_;
   UniqueFd fd_;
   bool open_ = false;  // Open() ran and has not been closed since
@@ -95,5 +109,9 @@ class SettingsFile {
   bool changed_ = false;
   std::vector<SettingsLine> lines_;
 };
+
+// The pane's one line when the settings file could not be locked for a reason
+// other than another instance holding it (`error` an errno value).
+std::u16string SettingsLockWarning(int error);
 
 }  // namespace qvx

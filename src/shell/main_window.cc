@@ -181,13 +181,14 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::Start() {
+void MainWindow::Start(std::u16string_view notice) {
   ++busy_;
   show();
   raise();
   activateWindow();
   if (state_.settings.BaseFolder.empty()) ConfigureFolder(state_.settings, chooser_);
   pane_->SetText(kWelcome);
+  if (!notice.empty()) pane_->AppendLine(notice);
   --busy_;
   EndLoopIfRequested();
 }

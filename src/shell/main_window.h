@@ -41,8 +41,9 @@ class MainWindow : public QWidget {
   ~MainWindow() override;
 
   // The rest of start-up: shows and activates the window, asks for the base
-  // folder while none is stored, and greets in the pane.
-  void Start();
+  // folder while none is stored, and greets in the pane, followed by
+  // `notice` as a line of its own unless that is empty.
+  void Start(std::u16string_view notice = {});
 
   // Ends the command loop as the close request does, for a request from
   // outside the window (a signal). While a command or start-up runs, it

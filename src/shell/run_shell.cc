@@ -25,7 +25,10 @@ int RunShell() {
   {
     QuitSignals quit_signals;
     QObject::connect(&quit_signals, &QuitSignals::Received, window.get(), &MainWindow::RequestQuit);
-    window->Start();
+    // A settings file that could not be locked is still written at the end;
+    // the user is told that a second instance would not be kept out.
+    const int lock_error = settings_file.LockError();
+    window->Start(lock_error != 0 ? SettingsLockWarning(lock_error) : std::u16string());
     QApplication::exec();
   }  // a signal from now on finds nobody reading: shutdown goes on undisturbed
 

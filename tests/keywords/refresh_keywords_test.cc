@@ -116,10 +116,18 @@ TEST_F(RefreshKeywordsTest, PassesOverASourceThatCannotBeRead) {
   EXPECT_EQ(keywords, (KeywordList{u"abs", u"ABS"}));
 }
 
-TEST_F(RefreshKeywordsTest, NoSourceLeavesPaneAndListEmpty) {
+TEST_F(RefreshKeywordsTest, NoSourceSaysWhereItLookedAndSuggestsDownload) {
   RefreshKeywords(settings, keywords, pane);
-  EXPECT_EQ(pane.Text(), u"");
+  EXPECT_EQ(pane.Text(), u"No source found in \"" + dir.Folder() +
+                             u"Basic-master/QVX4179Basic/\". Press Download to fetch the sources.");
   EXPECT_TRUE(keywords.empty());
+
+  // Both folders empty: the working directory.
+  settings.BaseFolder = u"";
+  settings.SubFolder = u"";
+  WorkingDir inside(dir.path());
+  RefreshKeywords(settings, keywords, pane);
+  EXPECT_EQ(pane.Text(), u"No source found in \"./\". Press Download to fetch the sources.");
 }
 
 TEST_F(RefreshKeywordsTest, AnEmptySourceGivesItsTwoLinesOnly) {

@@ -50,12 +50,15 @@ TEST(ConfigureFolder, CancelChangesNothing) {
 }
 
 // A line break would split the settings file's line (and make a false group
-// header of what follows); a NUL would cut the path where a file is opened.
-TEST(ConfigureFolder, AFolderWithALineBreakOrANulIsRefusedAndTheOldOneStays) {
+// header of what follows); a NUL would cut the path where a file is opened; a
+// backslash would turn into a separator there (/home/u/a\b/ into /home/u/a/b/).
+TEST(ConfigureFolder, AFolderWithALineBreakABackslashOrANulIsRefusedAndTheOldOneStays) {
   const std::pair<std::u16string, std::u16string_view> answers[] = {
       {u"/home/u/a\n[x]/", kFolderLineBreakRefused},
       {u"/home/u/a\rb/", kFolderLineBreakRefused},
       {u"/home/u/a" + std::u16string(1, u'\0') + u"b/", kFolderNulRefused},
+      {u"/home/u/a\\b/", kFolderBackslashRefused},
+      {u"/home/u/ab\\", kFolderBackslashRefused},
   };
   for (const auto& [answer, reason] : answers) {
     Settings settings = StoredSettings();

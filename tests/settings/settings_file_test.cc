@@ -16,6 +16,7 @@
 #include <optional>
 #include <ostream>
 
+#include "base/text_codec.h"
 #include "support/child_process.h"
 #include "support/skip.h"
 #include "support/temp_dir.h"
@@ -76,8 +77,20 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EqualsInValue", "HTTP file = a=b=c\r\n", u"HTTP file", 0, u"a=b=c"},
         ReadCase{"Latin1WithoutBom", "Folder = caf\xE9\r\n", u"Folder", 0, u"caf\u00E9"},
         ReadCase{"Utf8AfterBom", kBom + "Folder = caf\xC3\xA9\r\n", u"Folder", 0, u"caf\u00E9"},
-        ReadCase{"BomBytesWithoutBomAreLatin1", "Folder = caf\xC3\xA9\r\n", u"Folder", 0,
-                 u"caf\u00C3\u00A9"},
+        ReadCase{"Utf8WithoutBom", "Folder = /home/u/Caf\xC3\xA9/\r\n", u"Folder", 0,
+                 u"/home/u/Caf\u00E9/"},
+        ReadCase{"OneLatin1ByteMakesTheWholeFileLatin1", "A = caf\xC3\xA9\r\nFolder = caf\xE9\r\n",
+                 u"Folder", 0, u"caf\u00E9"},
+        ReadCase{"Utf16LittleEndian",
+                 std::string("\xFF\xFE"
+                             "F\0=\0\xE9\0\r\0\n\0",
+                             12),
+                 u"F", 0, u"\u00E9"},
+        ReadCase{"Utf16BigEndian",
+                 std::string("\xFE\xFF"
+                             "\0F\0=\0\xE9\0\r\0\n",
+                             12),
+                 u"F", 0, u"\u00E9"},
         ReadCase{"InvalidUtf8Replaced",
                  kBom + "Folder = a\xFF"
                         "b\r\n",
@@ -144,6 +157,62 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"OldBomLineDoesNotPileUp", kBom + "\r\nMainX = 1\r\n",
                   "MainX = 10\r\nFolder = D:\\x\\\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// UTF-16 text as a Windows editor saves it ("Unicode": little endian; "Unicode
+// big endian"), each with its byte-order mark.
+std::string Utf16(std::u16string_view text, bool big_endian) {
+  std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t c : text) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    bytes += big_endian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+// Files saved by other editors, read and written back (the program's own
+// entries changed as at every end of a run): every line it does not own keeps
+// its characters, written as UTF-8 after the mark, never encoded twice and
+// without a NUL byte.
+TEST(SettingsFileWrite, FilesFromOtherEditorsComeBackWithTheSameCharacters) {
+  const std::u16string text =
+      u"; Caf\u00E9 \u20AC \U0001F600\r\nFolder = /home/u/Caf\u00E9/\r\n[Other]\r\nName = "
+      u"\u00FC\r\n";
+  const std::string utf8_lines =
+      "; Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nFolder = /home/u/Caf\xC3\xA9/\r\n"
+      "MainX = 10\r\n[Other]\r\nName = \xC3\xBC\r\n";
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;  // following the mark and the empty first line
+  } cases[] = {
+      {"UTF-8 without the mark", ToUtf8(text), utf8_lines},
+      {"UTF-16 little endian", Utf16(text, false), utf8_lines},
+      {"UTF-16 big endian", Utf16(text, true), utf8_lines},
+      {"UTF-16 with a NUL and a lone surrogate",
+       Utf16(std::u16string_view(u"A = x\0y\xD800z\r\n", 12), false),
+       "A = xy\xEF\xBF\xBDz\r\nMainX = 10\r\n"},
+      {"UTF-16 cut after an odd byte", Utf16(u"A = x\r\n", false) + "B",
+       "A = x\r\n\xEF\xBF\xBD = \r\nMainX = 10\r\n"},
+      {"Latin-1", "; Caf\xE9\r\nFolder = /home/u/Caf\xE9/\r\n[Other]\r\nName = \xFC\r\n",
+       "; Caf\xC3\xA9\r\nFolder = /home/u/Caf\xC3\xA9/\r\nMainX = 10\r\n[Other]\r\nName = "
+       "\xC3\xBC\r\n"},
+      {"invalid UTF-8 after the mark", kBom + "; a\xE9\r\n[Other]\r\nName = \xC3\r\n",
+       "; a\xE9\r\nMainX = 10\r\n[Other]\r\nName = \xC3\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteFileBytes(dir / "s.ini", c.before);
+    SettingsFile file;
+    ASSERT_TRUE(file.Open((dir / "s.ini").string()));
+    file.WriteNumber(u"MainX", 10);
+    file.Close();
+    const std::string after = ReadFileBytes(dir / "s.ini");
+    EXPECT_EQ(after, kBom + "\r\n" + c.after);
+    EXPECT_EQ(after.find('\0'), std::string::npos);
+  }
+}
 
 TEST(SettingsFileWrite, ShorterContentCutsTheFile) {
   TempDir dir;
@@ -368,6 +437,38 @@ TEST(SettingsFileLock, SecondProcessReadsAndNeverWrites) {
   first.WriteNumber(u"MainX", 2);
   first.Close();
   EXPECT_EQ(ReadFileBytes(path), kBom + "\r\nMainX = 2\r\n");
+}
+
+// Only "held by another process" makes a run read-only. A lock that fails
+// for another reason (here ENOLCK, as some network file systems answer)
+// leaves the run writable and says why.
+TEST(SettingsFileLock, OnlyALockHeldElsewhereMakesTheRunReadOnly) {
+  const struct {
+    const char* name;
+    SettingsFile::LockFunction lock;
+    bool writable;
+    int error;
+  } cases[] = {
+      {"held elsewhere", [](int, int) { return errno = EWOULDBLOCK, -1; }, false, 0},
+      {"no locks on this file system", [](int, int) { return errno = ENOLCK, -1; }, true, ENOLCK},
+      {"bad operation", [](int, int) { return errno = EINVAL, -1; }, true, EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = (dir / "s.ini").string();
+    WriteFileBytes(path, "MainX = 1\r\n");
+    SettingsFile file(c.lock);
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_EQ(file.Writable(), c.writable);
+    EXPECT_EQ(file.LockError(), c.error);
+    file.WriteNumber(u"MainX", 2);
+    file.Close();
+    EXPECT_EQ(ReadFileBytes(path), c.writable ? kBom + "\r\nMainX = 2\r\n" : "MainX = 1\r\n");
+  }
+  EXPECT_EQ(SettingsLockWarning(ENOLCK),
+            u"The settings file could not be locked (No locks available): a second instance "
+            u"started now could overwrite the settings.");
 }
 
 // The command-line front end reads the file beside a running window: it

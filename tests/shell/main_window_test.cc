@@ -398,11 +398,13 @@ TEST_F(MainWindowTest, SortAndExportFillThePaneAndTheClipboard) {
   EXPECT_EQ(Pane().Text(), u"a b \r\n");
 }
 
-TEST_F(MainWindowTest, RefreshOnAnEmptyBaseFolderClearsThePane) {
+TEST_F(MainWindowTest, RefreshOnAnEmptyBaseFolderSaysSoInThePane) {
   Open();
   state.keywords = {u"stale"};
   Press("refreshButton");
-  EXPECT_EQ(Pane().Text(), u"");
+  EXPECT_EQ(Pane().Text(), u"No source found in \"" + state.settings.BaseFolder +
+                               u"Basic-master/QVX4179Basic/\". Press Download to fetch "
+                               u"the sources.");
   EXPECT_TRUE(state.keywords.empty());
   EXPECT_EQ(state.settings.MainSource,
             state.settings.BaseFolder + u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
