@@ -28,6 +28,10 @@ Commands:
                         ignoring case unless --case-sensitive
   diff OLD NEW          keywords added (+) and removed (-) between two base
                         folders or two ZIP archives, in sort order
+  lsp [--case-sensitive]
+                        a language server (LSP) on standard input and output:
+                        completion, hover and highlighting of the keywords,
+                        read again whenever the sources change
 
 Options:
   --settings FILE       read the settings from FILE instead of QVXbasic.ini

@@ -17,6 +17,7 @@ constexpr CommandShape kCommands[] = {
     {"download", CliCommand::kDownload, 0}, {"list", CliCommand::kList, 0},
     {"sort", CliCommand::kSort, 0},         {"export", CliCommand::kExport, 0},
     {"syntax", CliCommand::kSyntax, 1},     {"diff", CliCommand::kDiff, 2},
+    {"lsp", CliCommand::kLsp, 0},
 };
 
 std::optional<QString> ValueOf(const QCommandLineParser& parser, const QCommandLineOption& option) {
@@ -69,11 +70,13 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   if (parser.isSet(json) && shape->command != CliCommand::kList) {
     return QStringLiteral("--json goes with list only");
   }
-  if (parser.isSet(output) && shape->command == CliCommand::kDownload) {
-    return QStringLiteral("-o does not go with download");
+  if (parser.isSet(output) &&
+      (shape->command == CliCommand::kDownload || shape->command == CliCommand::kLsp)) {
+    return QStringLiteral("-o does not go with %1").arg(name);
   }
-  if (parser.isSet(case_sensitive) && shape->command != CliCommand::kSyntax) {
-    return QStringLiteral("--case-sensitive goes with syntax only");
+  if (parser.isSet(case_sensitive) && shape->command != CliCommand::kSyntax &&
+      shape->command != CliCommand::kLsp) {
+    return QStringLiteral("--case-sensitive goes with syntax and lsp only");
   }
   std::optional<SyntaxFormat> format;
   if (shape->command == CliCommand::kSyntax) {

@@ -11,7 +11,7 @@
 
 namespace qvx {
 
-enum class CliCommand { kHelp, kVersion, kDownload, kList, kSort, kExport, kSyntax, kDiff };
+enum class CliCommand { kHelp, kVersion, kDownload, kList, kSort, kExport, kSyntax, kDiff, kLsp };
 
 struct CliRequest {
   CliCommand command = CliCommand::kHelp;
@@ -21,7 +21,7 @@ struct CliRequest {
   std::optional<QString> output;         // -o; standard output when unset
   bool quiet = false;                    // no progress, no warnings
   bool json = false;                     // list --json
-  bool case_sensitive = false;           // syntax --case-sensitive
+  bool case_sensitive = false;           // syntax and lsp --case-sensitive
   std::optional<SyntaxFormat> format;    // syntax: FORMAT, always set there
   QString old_source, new_source;        // diff: OLD and NEW
 };

@@ -11,6 +11,7 @@
 #include "cli/cli_settings.h"
 #include "cli/cli_strings.h"
 #include "cli/command_line.h"
+#include "cli/lsp/run_language_server.h"
 #include "cli/result_text.h"
 #include "cli/run_download.h"
 #include "cli/source_keywords.h"
@@ -91,6 +92,10 @@ int RunCli(const QStringList& arguments) {
       return loaded() ? RunDownload(settings, request.quiet) : kFailed;
     case CliCommand::kDiff:
       return loaded() ? RunDiff(request, settings) : kBadUsage;
+    case CliCommand::kLsp:
+      return loaded() ? RunLanguageServer(settings, {.case_sensitive = request.case_sensitive,
+                                                     .version = QVX_VERSION})
+                      : kFailed;
     case CliCommand::kList:
       return loaded() ? RunOnTree(request, settings,
                                   [&request](const auto& keywords) {

@@ -1,0 +1,154 @@
+#include "cli/lsp/keyword_index.h"
+
+#include <QChar>
+#include <algorithm>
+#include <unordered_set>
+
+#include "editors/keyword_patterns.h"
+
+namespace qvx {
+
+namespace {
+
+bool HoldsLineBreak(std::u16string_view text) {
+  return text.find_first_of(u"\r\n\u0085\u2028\u2029") != std::u16string_view::npos;
+}
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// No keyword may begin or end between the two halves of a surrogate pair.
+bool InsidePair(std::u16string_view text, std::size_t i) {
+  return i > 0 && i < text.size() && IsHigh(text[i - 1]) && IsLow(text[i]);
+}
+
+bool EdgeBefore(std::u16string_view line, std::size_t i) {
+  return i == 0 || (!InsidePair(line, i) && !IsWordCodePoint(CodePointBefore(line, i)));
+}
+
+bool EdgeAfter(std::u16string_view line, std::size_t i) {
+  return i == line.size() || (!InsidePair(line, i) && !IsWordCodePoint(CodePointAt(line, i)));
+}
+
+}  // namespace
+
+bool IsWordCodePoint(char32_t c) { return syntax::IsWordCharacter(c); }
+
+char32_t CodePointAt(std::u16string_view text, std::size_t i) {
+  if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]))
+    return QChar::surrogateToUcs4(text[i], text[i + 1]);
+  return text[i];
+}
+
+char32_t CodePointBefore(std::u16string_view text, std::size_t i) {
+  if (IsLow(text[i - 1]) && i >= 2 && IsHigh(text[i - 2]))
+    return QChar::surrogateToUcs4(text[i - 2], text[i - 1]);
+  return text[i - 1];
+}
+
+std::u16string FoldCase(std::u16string_view text) {
+  std::u16string folded(text);
+  for (std::size_t i = 0; i < folded.size(); ++i) {
+    const char32_t c = CodePointAt(text, i);
+    const char32_t f = QChar::toCaseFolded(c);
+    if (c > 0xFFFF) {
+      // Folding keeps a supplementary character supplementary; anything else
+      // would change the length, so such a character stays as it is.
+      if (f > 0xFFFF) {
+        folded[i] = QChar::highSurrogate(f);
+        folded[i + 1] = QChar::lowSurrogate(f);
+      }
+      ++i;
+    } else if (f <= 0xFFFF) {
+      folded[i] = static_cast<char16_t>(f);
+    }
+  }
+  return folded;
+}
+
+KeywordIndex::KeywordIndex(const std::vector<FoundKeyword>& found, bool case_sensitive)
+    : case_sensitive_(case_sensitive) {
+  std::unordered_set<std::u16string> seen;
+  for (const FoundKeyword& keyword : found) {
+    if (keyword.category == KeywordCategory::kVersion) {
+      if (version_.empty()) version_ = keyword.keyword;
+      continue;
+    }
+    if (keyword.keyword.empty() || HoldsLineBreak(keyword.keyword)) continue;
+    std::u16string key = case_sensitive ? keyword.keyword : FoldCase(keyword.keyword);
+    if (!seen.insert(key).second) continue;
+    entries_.push_back(
+        {std::move(key), {keyword.keyword, keyword.category, keyword.file, keyword.line}});
+  }
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& a, const Entry& b) { return a.key < b.key; });
+}
+
+std::vector<const IndexedKeyword*> KeywordIndex::Complete(std::u16string_view prefix,
+                                                          std::size_t limit, bool* more) const {
+  const std::u16string key = case_sensitive_ ? std::u16string(prefix) : FoldCase(prefix);
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const Entry& e, const std::u16string& k) { return e.key < k; });
+  std::vector<const IndexedKeyword*> found;
+  *more = false;
+  for (; it != entries_.end() && it->key.starts_with(key); ++it) {
+    if (found.size() == limit) {
+      *more = true;
+      break;
+    }
+    found.push_back(&it->keyword);
+  }
+  return found;
+}
+
+std::size_t KeywordIndex::LongestAt(std::u16string_view line, std::u16string_view folded,
+                                    std::size_t begin, const IndexedKeyword** keyword) const {
+  // The range [lo, hi) holds the keys whose first d code units equal the
+  // line's d code units from `begin`; sorted, a key of exactly d units comes
+  // first in it.
+  std::size_t best = 0;
+  std::size_t lo = 0;
+  std::size_t hi = entries_.size();
+  for (std::size_t d = 0; lo < hi; ++d) {
+    if (entries_[lo].key.size() == d) {
+      if (EdgeAfter(line, begin + d)) {
+        best = d;
+        *keyword = &entries_[lo].keyword;
+      }
+      if (++lo == hi) break;
+    }
+    if (begin + d >= folded.size()) break;
+    const char16_t c = folded[begin + d];
+    const auto from = entries_.begin() + static_cast<std::ptrdiff_t>(lo);
+    const auto to = entries_.begin() + static_cast<std::ptrdiff_t>(hi);
+    const auto first =
+        std::lower_bound(from, to, c, [d](const Entry& e, char16_t u) { return e.key[d] < u; });
+    const auto last =
+        std::upper_bound(first, to, c, [d](char16_t u, const Entry& e) { return u < e.key[d]; });
+    lo = static_cast<std::size_t>(first - entries_.begin());
+    hi = static_cast<std::size_t>(last - entries_.begin());
+  }
+  return best;
+}
+
+std::vector<KeywordMatch> KeywordIndex::FindInLine(std::u16string_view line) const {
+  std::vector<KeywordMatch> matches;
+  if (entries_.empty()) return matches;
+  const std::u16string folded = case_sensitive_ ? std::u16string(line) : FoldCase(line);
+  std::size_t p = 0;
+  while (p < line.size()) {
+    if (EdgeBefore(line, p)) {
+      const IndexedKeyword* keyword = nullptr;
+      const std::size_t length = LongestAt(line, folded, p, &keyword);
+      if (length > 0) {
+        matches.push_back({p, length, keyword});
+        p += length;
+        continue;
+      }
+    }
+    p += CodePointAt(line, p) > 0xFFFF ? 2 : 1;
+  }
+  return matches;
+}
+
+}  // namespace qvx

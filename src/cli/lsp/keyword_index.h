@@ -1,0 +1,82 @@
+// The keyword list as an editor asks about it: which keywords begin with what
+// was typed, which keyword stands at a place of a line, and for each its
+// category, the file and line that define it, and the interpreter's version.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keywords/collect_keywords.h"
+
+namespace qvx {
+
+struct IndexedKeyword {
+  std::u16string text;
+  KeywordCategory category;  // kCommand or kFunction
+  std::u16string file;       // the source's path, as it was read
+  std::size_t line;
+};
+
+// A place in a line where a keyword stands: code units from the line's start.
+struct KeywordMatch {
+  std::size_t begin;
+  std::size_t length;
+  const IndexedKeyword* keyword;
+};
+
+class KeywordIndex {
+ public:
+  KeywordIndex() = default;
+
+  // Indexes the commands and functions of `found` (the version text is kept
+  // apart: the first one found). Empty keywords and keywords that hold a line
+  // break are left out; of keywords that are equal (ignoring case unless
+  // case_sensitive) the first is kept, so a command wins over a function.
+  KeywordIndex(const std::vector<FoundKeyword>& found, bool case_sensitive);
+
+  const std::u16string& version() const { return version_; }
+  std::size_t size() const { return entries_.size(); }
+  bool case_sensitive() const { return case_sensitive_; }
+
+  // The keywords that begin with `prefix` (ignoring case unless
+  // case_sensitive), in the order of their folded text, at most `limit` of
+  // them; `*more` tells whether further ones were left out.
+  std::vector<const IndexedKeyword*> Complete(std::u16string_view prefix, std::size_t limit,
+                                              bool* more) const;
+
+  // Every keyword of `line` that is neither preceded nor followed by a word
+  // character, left to right; where keywords begin at the same place the
+  // longest wins, and the search goes on behind it.
+  std::vector<KeywordMatch> FindInLine(std::u16string_view line) const;
+
+ private:
+  struct Entry {
+    std::u16string key;  // folded unless case_sensitive; same length as the text
+    IndexedKeyword keyword;
+  };
+  // The longest keyword that stands at `begin` and ends at a word edge; its
+  // length, or 0.
+  std::size_t LongestAt(std::u16string_view line, std::u16string_view folded, std::size_t begin,
+                        const IndexedKeyword** keyword) const;
+
+  std::vector<Entry> entries_;  // sorted by key
+  std::u16string version_;
+  bool case_sensitive_ = false;
+};
+
+// `text` with each character case-folded (simple folding, so the length in
+// code units stays the same).
+std::u16string FoldCase(std::u16string_view text);
+
+// The word rule of the syntax files: a letter, combining mark or decimal
+// digit of any script, "_", "$" or ".".
+bool IsWordCodePoint(char32_t c);
+
+// The code point that begins at `i`, and the one that ends right before `i`
+// (a surrogate pair read whole, a lone surrogate as itself).
+char32_t CodePointAt(std::u16string_view text, std::size_t i);
+char32_t CodePointBefore(std::u16string_view text, std::size_t i);
+
+}  // namespace qvx

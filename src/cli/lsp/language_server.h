@@ -1,0 +1,83 @@
+// The language server's answers: JSON-RPC 2.0 messages in, messages out,
+// over the keyword index. No input or output of its own: the caller frames
+// the bytes (message_framing.h) and writes what `send` is given.
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/lsp/keyword_index.h"
+#include "cli/lsp/message_framing.h"
+#include "cli/lsp/text_document.h"
+
+namespace qvx {
+
+// What the server has to say about where its keywords come from.
+struct KeywordReport {
+  std::vector<std::string> warnings;  // each a line: a source that could not be read
+  bool none_read = false;             // not one source could be read
+  std::string folder;                 // where the sources were looked for
+};
+
+class LanguageServer {
+ public:
+  // `send` takes each outgoing message: one JSON text in UTF-8.
+  using Send = std::function<void(std::string_view json)>;
+
+  LanguageServer(KeywordIndex index, KeywordReport report, std::string version, Send send);
+
+  // Handles the frames read in one go, in order. A request that a later
+  // $/cancelRequest among them names is answered as cancelled.
+  void Handle(const std::vector<Frame>& frames);
+
+  // A new keyword list after the sources changed on disk; the next answer
+  // uses it, and the editor's log says so.
+  void ReplaceKeywords(KeywordIndex index, const KeywordReport& report);
+
+  // Set by `exit`: 0 after `shutdown`, 1 without.
+  std::optional<int> exit_status() const { return exit_status_; }
+  bool shutdown_requested() const { return shutdown_; }
+
+ private:
+  struct Error {
+    int code;
+    QString message;
+  };
+  using Result = std::variant<QJsonValue, Error>;
+
+  void HandleMessage(const QJsonObject& message, const std::vector<QJsonValue>& cancelled);
+  Result Request(const QString& method, const QJsonValue& params);
+  void Notification(const QString& method, const QJsonValue& params);
+
+  Result Initialize(const QJsonValue& params);
+  Result Completion(const QJsonValue& params);
+  Result Hover(const QJsonValue& params);
+  Result SemanticTokens(const QJsonValue& params);
+  void DidOpen(const QJsonValue& params);
+  void DidChange(const QJsonValue& params);
+  void DidClose(const QJsonValue& params);
+
+  void Reply(const QJsonValue& id, const Result& result);
+  void Log(int type, const QString& text);
+  void ShowReport(const KeywordReport& report);
+  QString Facts(const IndexedKeyword& keyword) const;
+
+  KeywordIndex index_;
+  KeywordReport first_report_;
+  std::string version_;
+  Send send_;
+  std::map<QString, TextDocument> documents_;
+  PositionEncoding encoding_ = PositionEncoding::kUtf16;
+  bool initialized_ = false;
+  bool shutdown_ = false;
+  std::optional<int> exit_status_;
+};
+
+}  // namespace qvx

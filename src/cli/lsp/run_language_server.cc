@@ -1,0 +1,88 @@
+#include "cli/lsp/run_language_server.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "base/native_path.h"
+#include "cli/lsp/language_server.h"
+#include "cli/lsp/message_framing.h"
+#include "cli/lsp/source_watch.h"
+#include "keywords/collect_keywords.h"
+
+namespace qvx {
+
+namespace {
+
+KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, KeywordReport& report) {
+  CollectedKeywords collected = CollectKeywords(settings);
+  report.folder = NativePath(settings.BaseFolder + settings.SubFolder);
+  report.none_read = collected.sources_read == 0;
+  report.warnings.clear();
+  for (const std::u16string& path : collected.unread) {
+    report.warnings.push_back("cannot read '" + NativePath(path) + "'");
+  }
+  return KeywordIndex(collected.keywords, case_sensitive);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunLanguageServer(const Settings& settings, const LanguageServerOptions& options) {
+  // A client that goes away makes writes fail, not the process end.
+  std::signal(SIGPIPE, SIG_IGN);
+  KeywordReport report;
+  KeywordIndex index = ReadKeywords(settings, options.case_sensitive, report);
+
+  std::vector<std::string> files;
+  for (const KeywordSource& source : KeywordSources(settings))
+    files.push_back(NativePath(source.path));
+  SourceWatch watch(files);
+
+  bool output_ok = true;
+  LanguageServer server(std::move(index), std::move(report), options.version,
+                        [&](std::string_view json) {
+                          if (output_ok) output_ok = WriteAll(options.output, FrameMessage(json));
+                        });
+  MessageReader reader;
+  std::string chunk(64 * 1024, '\0');
+  for (;;) {
+    pollfd fds[2] = {{options.input, POLLIN, 0}, {watch.fd(), POLLIN, 0}};
+    const int ready = ::poll(fds, watch.fd() >= 0 ? 2 : 1, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    // A change on disk comes before input read in the same wake-up: the
+    // change happened first.
+    if (watch.fd() >= 0 && (fds[1].revents & POLLIN) && watch.TakeEvents()) {
+      KeywordReport changed;
+      KeywordIndex fresh = ReadKeywords(settings, options.case_sensitive, changed);
+      server.ReplaceKeywords(std::move(fresh), changed);
+    }
+    if (fds[0].revents == 0) continue;
+    const ssize_t got = ::read(options.input, chunk.data(), chunk.size());
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) break;  // end of input, or input that can't be read
+    reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
+    std::vector<Frame> frames;
+    while (std::optional<Frame> frame = reader.Next()) frames.push_back(std::move(*frame));
+    server.Handle(frames);
+    if (server.exit_status()) return output_ok ? *server.exit_status() : 1;
+    if (!output_ok) return 1;
+  }
+  return server.shutdown_requested() && output_ok ? 0 : 1;
+}
+
+}  // namespace qvx
