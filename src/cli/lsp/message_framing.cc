@@ -98,12 +98,12 @@ std::optional<Frame> MessageReader::ReadHeader() {
       break;
     }
   }
-  if (end == std::string_view::npos) {
-    if (rest.size() <= kMaxHeaderBytes) return std::nullopt;
+  if (end == std::string_view::npos ? rest.size() > kMaxHeaderBytes : end > kMaxHeaderBytes) {
     state_ = State::kResync;
     start_ += 1;
     return Frame{Frame::kProblem, "a header block longer than 8192 bytes was passed over"};
   }
+  if (end == std::string_view::npos) return std::nullopt;
   std::optional<std::uint64_t> length;
   std::string problem;
   std::string_view block = rest.substr(0, end);

@@ -1,0 +1,127 @@
+#include "cli/lsp/keyword_index.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/text_codec.h"
+
+namespace qvx {
+namespace {
+
+FoundKeyword Command(std::u16string text, std::size_t line = 1) {
+  return {std::move(text), KeywordCategory::kCommand, u"Commands.ino", line};
+}
+FoundKeyword Function(std::u16string text, std::size_t line = 1) {
+  return {std::move(text), KeywordCategory::kFunction, u"Functions.ino", line};
+}
+
+const std::vector<FoundKeyword> kList = {
+    {u"QVX Basic 4179 v1.3", KeywordCategory::kVersion, u"Main.ino", 3},
+    Command(u"PRINT", 10),
+    Command(u"end"),
+    Function(u"end if"),
+    Function(u"LEN$"),
+    Function(u"dht.hum"),
+    Command(u"a\\b"),
+    Command(u"3d"),
+    Function(u"PRINT", 40),
+    Command(u"print"),
+    Command(u"two\nlines"),
+    Command(u"Ünter"),
+};
+
+// The keywords of `line` as "text@begin", in order.
+std::string Found(const KeywordIndex& index, std::u16string_view line) {
+  std::string found;
+  for (const KeywordMatch& match : index.FindInLine(line)) {
+    if (!found.empty()) found += ' ';
+    found += ToUtf8(line.substr(match.begin, match.length)) + '@' + std::to_string(match.begin);
+  }
+  return found;
+}
+
+TEST(KeywordIndexTest, WholeWordsOnlyAndTheLongestWins) {
+  const KeywordIndex index(kList, /*case_sensitive=*/false);
+  const std::pair<std::u16string, std::string> table[] = {
+      {u"PRINT x", "PRINT@0"},
+      {u"LEN$(a) dht.hum", "LEN$@0 dht.hum@8"},
+      // A word character on either side hides the keyword.
+      {u"PRINTX XPRINT PRINT_1 PRINT$ dht.x .PRINT PRINT.", ""},
+      {u"end if", "end if@0"},
+      {u"end  if end", "end@0 end@8"},
+      {u"(print),Print;", "print@1 Print@8"},
+      {u"a\\b 3d x3d", "a\\b@0 3d@4"},
+      // Letters, marks and digits of any script are word characters; other
+      // characters, an emoji beyond U+FFFF among them, are edges.
+      {u"\u00e9PRINT PRINT\u0301 \u0663PRINT", ""},
+      {u"\U0001D400PRINT", ""},
+      {u"\U0001F600PRINT\U0001F600", "PRINT@2"},
+      {u"\u00fcnter \u00dcNTER", "\u00fcnter@0 \u00dcNTER@6"},
+      {u"two lines", ""},
+      {u"", ""},
+  };
+  for (const auto& [line, expected] : table) {
+    EXPECT_EQ(Found(index, line), expected) << ToUtf8(line);
+  }
+}
+
+TEST(KeywordIndexTest, CaseSensitiveMatchesCaseAndKeepsBothSpellings) {
+  const KeywordIndex index(kList, /*case_sensitive=*/true);
+  EXPECT_EQ(Found(index, u"PRINT print Print END end"), "PRINT@0 print@6 end@22");
+  bool more = true;
+  EXPECT_EQ(index.Complete(u"Pr", 10, &more).size(), 0u);
+  EXPECT_EQ(index.Complete(u"pr", 10, &more).size(), 1u);
+}
+
+TEST(KeywordIndexTest, EachKeywordOnceWithWhereItIsDefined) {
+  const KeywordIndex index(kList, /*case_sensitive=*/false);
+  EXPECT_EQ(index.version(), u"QVX Basic 4179 v1.3");
+  // PRINT as a command first, so its function twin and "print" go; the
+  // keyword with a line break goes too; the version is no keyword.
+  EXPECT_EQ(index.size(), 8u);
+  bool more = true;
+  const auto print = index.Complete(u"pR", 10, &more);
+  ASSERT_EQ(print.size(), 1u);
+  EXPECT_FALSE(more);
+  EXPECT_EQ(print[0]->text, u"PRINT");
+  EXPECT_EQ(print[0]->category, KeywordCategory::kCommand);
+  EXPECT_EQ(print[0]->file, u"Commands.ino");
+  EXPECT_EQ(print[0]->line, 10u);
+  EXPECT_TRUE(index.Complete(u"QVX", 10, &more).empty());
+  EXPECT_TRUE(index.Complete(u"two", 10, &more).empty());
+}
+
+TEST(KeywordIndexTest, CompletionTakesPrefixesWithDollarAndDotAndStopsAtTheLimit) {
+  const KeywordIndex index(kList, /*case_sensitive=*/false);
+  bool more = true;
+  const auto len = index.Complete(u"len", 10, &more);
+  ASSERT_EQ(len.size(), 1u);
+  EXPECT_EQ(len[0]->text, u"LEN$");
+  EXPECT_EQ(index.Complete(u"LEN$", 10, &more).size(), 1u);
+  EXPECT_EQ(index.Complete(u"DHT.", 10, &more).size(), 1u);
+  EXPECT_TRUE(index.Complete(u"LEN$$", 10, &more).empty());
+  // "end" and "end if", in that order.
+  const auto end = index.Complete(u"e", 10, &more);
+  ASSERT_EQ(end.size(), 2u);
+  EXPECT_EQ(end[0]->text, u"end");
+  EXPECT_EQ(end[1]->text, u"end if");
+  // An empty prefix offers everything, up to the limit.
+  EXPECT_EQ(index.Complete(u"", 3, &more).size(), 3u);
+  EXPECT_TRUE(more);
+  EXPECT_EQ(index.Complete(u"", 8, &more).size(), 8u);
+  EXPECT_FALSE(more);
+}
+
+TEST(KeywordIndexTest, AnEmptyListFindsNothing) {
+  const KeywordIndex index;
+  bool more = true;
+  EXPECT_TRUE(index.Complete(u"p", 10, &more).empty());
+  EXPECT_FALSE(more);
+  EXPECT_TRUE(index.FindInLine(u"PRINT").empty());
+  EXPECT_TRUE(index.version().empty());
+}
+
+}  // namespace
+}  // namespace qvx

@@ -1,0 +1,129 @@
+#include "cli/lsp/language_server.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <vector>
+
+namespace qvx {
+namespace {
+
+// A server over PRINT (command) and LEN$ (function), with every message it
+// sends kept.
+class Session {
+ public:
+  Session()
+      : server_(KeywordIndex({{u"PRINT", KeywordCategory::kCommand, u"C.ino", 2},
+                              {u"LEN$", KeywordCategory::kFunction, u"F.ino", 5}},
+                             false),
+                {}, "1", [this](std::string_view json) {
+                  sent_.push_back(
+                      QJsonDocument::fromJson(QByteArray(json.data(), qsizetype(json.size())))
+                          .object());
+                }) {}
+
+  // Sends the messages in one go and returns what came back.
+  std::vector<QJsonObject> Send(const std::vector<QJsonObject>& messages) {
+    std::vector<Frame> frames;
+    for (QJsonObject message : messages) {
+      message["jsonrpc"] = "2.0";
+      frames.push_back(
+          {Frame::kMessage, QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString()});
+    }
+    sent_.clear();
+    server_.Handle(frames);
+    return sent_;
+  }
+
+  LanguageServer& server() { return server_; }
+
+ private:
+  std::vector<QJsonObject> sent_;
+  LanguageServer server_;
+};
+
+QJsonObject Request(int id, const char* method, const QJsonObject& params = {}) {
+  return {{"id", id}, {"method", method}, {"params", params}};
+}
+QJsonObject Notice(const char* method, const QJsonObject& params = {}) {
+  return {{"method", method}, {"params", params}};
+}
+
+QJsonObject Initialize(int id, const QJsonArray& encodings = {}) {
+  return Request(
+      id, "initialize",
+      {{"capabilities", QJsonObject{{"general", QJsonObject{{"positionEncodings", encodings}}}}}});
+}
+
+QJsonObject Open(const QString& text) {
+  return Notice("textDocument/didOpen", {{"textDocument", QJsonObject{{"uri", "file:///t.bas"},
+                                                                      {"languageId", "qvxbasic"},
+                                                                      {"version", 1},
+                                                                      {"text", text}}}});
+}
+
+TEST(LanguageServerTest, ExitStatusFollowsShutdown) {
+  {
+    Session session;
+    session.Send({Initialize(1), Request(2, "shutdown")});
+    EXPECT_TRUE(session.server().shutdown_requested());
+    // After shutdown, requests are refused.
+    const auto refused = session.Send({Request(3, "textDocument/hover")});
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0]["error"]["code"].toInt(), -32600);
+    session.Send({Notice("exit")});
+    EXPECT_EQ(session.server().exit_status(), 0);
+  }
+  {
+    Session session;
+    session.Send({Initialize(1), Notice("exit"), Request(2, "shutdown")});
+    EXPECT_EQ(session.server().exit_status(), 1);
+  }
+}
+
+// A request whose cancellation came in the same read is answered as
+// cancelled; the others are answered.
+TEST(LanguageServerTest, ACancelledRequestIsAnsweredAsCancelled) {
+  Session session;
+  session.Send({Initialize(1), Notice("initialized"), Open("PRINT")});
+  const QJsonObject position{{"textDocument", QJsonObject{{"uri", "file:///t.bas"}}},
+                             {"position", QJsonObject{{"line", 0}, {"character", 1}}}};
+  const auto answers = session.Send({Request(7, "textDocument/hover", position),
+                                     Request(8, "textDocument/hover", position),
+                                     Notice("$/cancelRequest", {{"id", 7}})});
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[0]["id"].toInt(), 7);
+  EXPECT_EQ(answers[0]["error"]["code"].toInt(), -32800);
+  EXPECT_EQ(answers[1]["id"].toInt(), 8);
+  EXPECT_TRUE(answers[1]["result"].isObject());
+}
+
+// With UTF-8 positions agreed, columns count bytes both ways.
+TEST(LanguageServerTest, Utf8PositionsWhenTheClientOffersThem) {
+  Session session;
+  const auto init = session.Send({Initialize(1, {"utf-8", "utf-16"})});
+  ASSERT_FALSE(init.empty());
+  EXPECT_EQ(init[0]["result"]["capabilities"]["positionEncoding"].toString(), "utf-8");
+  session.Send({Open(QString::fromUtf16(u"\"\u00e9\U0001D400\" LEN$(x) pr"))});
+  const auto tokens =
+      session.Send({Request(2, "textDocument/semanticTokens/full",
+                            {{"textDocument", QJsonObject{{"uri", "file:///t.bas"}}}})});
+  ASSERT_EQ(tokens.size(), 1u);
+  // LEN$ after 1 + 2 + 4 + 1 + 1 bytes, as a function.
+  EXPECT_EQ(tokens[0]["result"]["data"].toArray(), (QJsonArray{0, 9, 4, 1, 0}));
+  const auto completion =
+      session.Send({Request(3, "textDocument/completion",
+                            {{"textDocument", QJsonObject{{"uri", "file:///t.bas"}}},
+                             {"position", QJsonObject{{"line", 0}, {"character", 19}}}})});
+  ASSERT_EQ(completion.size(), 1u);
+  const QJsonArray items = completion[0]["result"]["items"].toArray();
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(items[0]["label"].toString(), "PRINT");
+  EXPECT_EQ(items[0]["textEdit"]["range"]["start"]["character"].toInt(), 17);
+  EXPECT_EQ(items[0]["textEdit"]["range"]["end"]["character"].toInt(), 19);
+}
+
+}  // namespace
+}  // namespace qvx
