@@ -149,7 +149,11 @@ void LanguageServer::Handle(const std::vector<Frame>& frames) {
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (document.isNull()) {
+    // Qt reads only an object or an array as a whole document; a lone value
+    // is JSON too, and no request.
+    const bool lone_value =
+        document.isNull() && QJsonDocument::fromJson("[" + body + "]").array().size() == 1;
+    if (document.isNull() && !lone_value) {
       Reply(QJsonValue::Null,
             Error{kParseError, QStringLiteral("the message is not JSON: %1 at byte %2")
                                    .arg(error.errorString())
@@ -481,9 +485,11 @@ void LanguageServer::Log(int type, const QString& text) {
 }
 
 void LanguageServer::ShowReport(const KeywordReport& report) {
-  for (const std::string& warning : report.warnings)
-    Log(kLogWarning, QString::fromStdString(warning));
-  if (report.none_read) {
+  if (!report.none_read) {
+    for (const std::string& warning : report.warnings) {
+      Log(kLogWarning, QString::fromStdString(warning));
+    }
+  } else {
     const QString text = QStringLiteral("no source found below '%1': no keywords to offer")
                              .arg(QString::fromStdString(report.folder));
     const QJsonObject message{
@@ -504,10 +510,10 @@ void LanguageServer::ReplaceKeywords(KeywordIndex index, const KeywordReport& re
     return;
   }
   if (shutdown_) return;
-  Log(kLogInfo, QStringLiteral("the sources changed: keyword list read again, %1 keywords, "
-                               "QVX4179Basic %2")
+  Log(kLogInfo, QStringLiteral("the sources changed: keyword list read again, %1 keywords, %2")
                     .arg(index_.size())
-                    .arg(Q(index_.version())));
+                    .arg(index_.version().empty() ? QStringLiteral("no version text")
+                                                  : "version " + Q(index_.version())));
   ShowReport(report);
 }
 
