@@ -343,7 +343,7 @@ void LanguageServer::DidClose(const QJsonValue& params) {
 }
 
 QString LanguageServer::Facts(const IndexedKeyword& keyword) const {
-  const QString category = QString::fromLatin1(CategoryName(keyword.category));
+  const QString category = QString::fromLatin1(KindName(keyword.kind));
   const QString version = index_.version().empty()
                               ? QStringLiteral("Interpreter version: not found in the sources")
                               : "Interpreter version: " + CodeSpan(Q(index_.version()));
@@ -384,8 +384,8 @@ LanguageServer::Result LanguageServer::Completion(const QJsonValue& params) {
     const QString text = Q(keyword->text);
     items.append(QJsonObject{
         {"label", text},
-        {"kind", keyword->category == KeywordCategory::kFunction ? kKindFunction : kKindKeyword},
-        {"detail", QString::fromLatin1(CategoryName(keyword->category))},
+        {"kind", keyword->kind == KeywordKind::kFunction ? kKindFunction : kKindKeyword},
+        {"detail", QString::fromLatin1(KindName(keyword->kind))},
         {"documentation", QJsonObject{{"kind", "markdown"}, {"value", Facts(*keyword)}}},
         {"filterText", text},
         {"textEdit", QJsonObject{{"range", range}, {"newText", text}}},
@@ -454,7 +454,7 @@ LanguageServer::Result LanguageServer::SemanticTokens(const QJsonValue& params) 
       data.append(static_cast<qint64>(n - previous_line));
       data.append(static_cast<qint64>(same_line ? start - previous_start : start));
       data.append(static_cast<qint64>(end - start));
-      data.append(match.keyword->category == KeywordCategory::kFunction ? 1 : 0);
+      data.append(match.keyword->kind == KeywordKind::kFunction ? 1 : 0);
       data.append(0);
       previous_line = n;
       previous_start = start;

@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/lsp/keyword_index.h"
 #include "cli/lsp/message_framing.h"
 #include "cli/lsp/text_document.h"
+#include "editors/keyword_index.h"
 
 namespace qvx {
 

@@ -17,14 +17,27 @@ namespace qvx {
 namespace {
 
 KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, KeywordReport& report) {
-  CollectedKeywords collected = CollectKeywords(settings);
+  const CollectedKeywords collected = CollectKeywords(settings);
+  std::u16string version;
+  std::vector<IndexedKeyword> keywords;
+  keywords.reserve(collected.keywords.size());
+  for (const FoundKeyword& found : collected.keywords) {
+    if (found.category != KeywordCategory::kVersion) {
+      keywords.push_back({found.keyword,
+                          found.category == KeywordCategory::kFunction ? KeywordKind::kFunction
+                                                                       : KeywordKind::kCommand,
+                          found.file, found.line});
+    } else if (version.empty()) {
+      version = found.keyword;
+    }
+  }
   report.folder = NativePath(settings.BaseFolder + settings.SubFolder);
   report.none_read = collected.sources_read == 0;
   report.warnings.clear();
   for (const std::u16string& path : collected.unread) {
     report.warnings.push_back("cannot read '" + NativePath(path) + "'");
   }
-  return KeywordIndex(collected.keywords, case_sensitive);
+  return KeywordIndex(keywords, std::move(version), case_sensitive);
 }
 
 bool WriteAll(int fd, std::string_view bytes) {

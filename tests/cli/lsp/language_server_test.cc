@@ -15,9 +15,9 @@ namespace {
 class Session {
  public:
   Session()
-      : server_(KeywordIndex({{u"PRINT", KeywordCategory::kCommand, u"C.ino", 2},
-                              {u"LEN$", KeywordCategory::kFunction, u"F.ino", 5}},
-                             false),
+      : server_(KeywordIndex({{u"PRINT", KeywordKind::kCommand, u"C.ino", 2},
+                              {u"LEN$", KeywordKind::kFunction, u"F.ino", 5}},
+                             u"v1", false),
                 {}, "1", [this](std::string_view json) {
                   sent_.push_back(
                       QJsonDocument::fromJson(QByteArray(json.data(), qsizetype(json.size())))

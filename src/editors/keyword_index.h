@@ -1,6 +1,7 @@
-// The keyword list as an editor asks about it: which keywords begin with what
-// was typed, which keyword stands at a place of a line, and for each its
-// category, the file and line that define it, and the interpreter's version.
+// The keyword list as an editor asks about it (the language server): which
+// keywords begin with what was typed, which keyword stands at a place of a
+// line, and for each whether it is a command or a function, the file and line
+// that define it, and the interpreter's version.
 #pragma once
 
 #include <cstddef>
@@ -8,15 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "keywords/collect_keywords.h"
-
 namespace qvx {
+
+enum class KeywordKind { kCommand, kFunction };
+
+// "command" or "function".
+const char* KindName(KeywordKind kind);
 
 struct IndexedKeyword {
   std::u16string text;
-  KeywordCategory category;  // kCommand or kFunction
-  std::u16string file;       // the source's path, as it was read
-  std::size_t line;
+  KeywordKind kind;
+  std::u16string file;  // the source's path, as it was read
+  std::size_t line;     // in that file, from 1
 };
 
 // A place in a line where a keyword stands: code units from the line's start.
@@ -30,11 +34,13 @@ class KeywordIndex {
  public:
   KeywordIndex() = default;
 
-  // Indexes the commands and functions of `found` (the version text is kept
-  // apart: the first one found). Empty keywords and keywords that hold a line
-  // break are left out; of keywords that are equal (ignoring case unless
-  // case_sensitive) the first is kept, so a command wins over a function.
-  KeywordIndex(const std::vector<FoundKeyword>& found, bool case_sensitive);
+  // Indexes `keywords`, commands ahead of functions as the sources list them,
+  // with the interpreter's `version` text. Empty keywords and keywords that
+  // hold a line break are left out; of keywords that are equal (ignoring case
+  // unless case_sensitive) the first is kept, so a command wins over a
+  // function.
+  KeywordIndex(const std::vector<IndexedKeyword>& keywords, std::u16string version,
+               bool case_sensitive);
 
   const std::u16string& version() const { return version_; }
   std::size_t size() const { return entries_.size(); }

@@ -1,8 +1,9 @@
-#include "cli/lsp/keyword_index.h"
+#include "editors/keyword_index.h"
 
 #include <QChar>
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "editors/keyword_patterns.h"
 
@@ -31,6 +32,10 @@ bool EdgeAfter(std::u16string_view line, std::size_t i) {
 }
 
 }  // namespace
+
+const char* KindName(KeywordKind kind) {
+  return kind == KeywordKind::kFunction ? "function" : "command";
+}
 
 bool IsWordCodePoint(char32_t c) { return syntax::IsWordCharacter(c); }
 
@@ -66,19 +71,15 @@ std::u16string FoldCase(std::u16string_view text) {
   return folded;
 }
 
-KeywordIndex::KeywordIndex(const std::vector<FoundKeyword>& found, bool case_sensitive)
-    : case_sensitive_(case_sensitive) {
+KeywordIndex::KeywordIndex(const std::vector<IndexedKeyword>& keywords, std::u16string version,
+                           bool case_sensitive)
+    : version_(std::move(version)), case_sensitive_(case_sensitive) {
   std::unordered_set<std::u16string> seen;
-  for (const FoundKeyword& keyword : found) {
-    if (keyword.category == KeywordCategory::kVersion) {
-      if (version_.empty()) version_ = keyword.keyword;
-      continue;
-    }
-    if (keyword.keyword.empty() || HoldsLineBreak(keyword.keyword)) continue;
-    std::u16string key = case_sensitive ? keyword.keyword : FoldCase(keyword.keyword);
+  for (const IndexedKeyword& keyword : keywords) {
+    if (keyword.text.empty() || HoldsLineBreak(keyword.text)) continue;
+    std::u16string key = case_sensitive ? keyword.text : FoldCase(keyword.text);
     if (!seen.insert(key).second) continue;
-    entries_.push_back(
-        {std::move(key), {keyword.keyword, keyword.category, keyword.file, keyword.line}});
+    entries_.push_back({std::move(key), keyword});
   }
   std::sort(entries_.begin(), entries_.end(),
             [](const Entry& a, const Entry& b) { return a.key < b.key; });

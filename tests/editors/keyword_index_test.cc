@@ -1,4 +1,4 @@
-#include "cli/lsp/keyword_index.h"
+#include "editors/keyword_index.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +10,17 @@
 namespace qvx {
 namespace {
 
-FoundKeyword Command(std::u16string text, std::size_t line = 1) {
-  return {std::move(text), KeywordCategory::kCommand, u"Commands.ino", line};
+IndexedKeyword Command(std::u16string text, std::size_t line = 1) {
+  return {std::move(text), KeywordKind::kCommand, u"Commands.ino", line};
 }
-FoundKeyword Function(std::u16string text, std::size_t line = 1) {
-  return {std::move(text), KeywordCategory::kFunction, u"Functions.ino", line};
+IndexedKeyword Function(std::u16string text, std::size_t line = 1) {
+  return {std::move(text), KeywordKind::kFunction, u"Functions.ino", line};
 }
 
-const std::vector<FoundKeyword> kList = {
-    {u"QVX Basic 4179 v1.3", KeywordCategory::kVersion, u"Main.ino", 3},
-    Command(u"PRINT", 10),
-    Command(u"end"),
-    Function(u"end if"),
-    Function(u"LEN$"),
-    Function(u"dht.hum"),
-    Command(u"a\\b"),
-    Command(u"3d"),
-    Function(u"PRINT", 40),
-    Command(u"print"),
-    Command(u"two\nlines"),
-    Command(u"Ünter"),
+const std::vector<IndexedKeyword> kList = {
+    Command(u"PRINT", 10), Command(u"end"),        Function(u"end if"), Function(u"LEN$"),
+    Function(u"dht.hum"),  Command(u"a\\b"),       Command(u"3d"),      Function(u"PRINT", 40),
+    Command(u"print"),     Command(u"two\nlines"), Command(u"Ünter"),
 };
 
 // The keywords of `line` as "text@begin", in order.
@@ -43,7 +34,7 @@ std::string Found(const KeywordIndex& index, std::u16string_view line) {
 }
 
 TEST(KeywordIndexTest, WholeWordsOnlyAndTheLongestWins) {
-  const KeywordIndex index(kList, /*case_sensitive=*/false);
+  const KeywordIndex index(kList, u"", /*case_sensitive=*/false);
   const std::pair<std::u16string, std::string> table[] = {
       {u"PRINT x", "PRINT@0"},
       {u"LEN$(a) dht.hum", "LEN$@0 dht.hum@8"},
@@ -68,7 +59,7 @@ TEST(KeywordIndexTest, WholeWordsOnlyAndTheLongestWins) {
 }
 
 TEST(KeywordIndexTest, CaseSensitiveMatchesCaseAndKeepsBothSpellings) {
-  const KeywordIndex index(kList, /*case_sensitive=*/true);
+  const KeywordIndex index(kList, u"", /*case_sensitive=*/true);
   EXPECT_EQ(Found(index, u"PRINT print Print END end"), "PRINT@0 print@6 end@22");
   bool more = true;
   EXPECT_EQ(index.Complete(u"Pr", 10, &more).size(), 0u);
@@ -76,25 +67,24 @@ TEST(KeywordIndexTest, CaseSensitiveMatchesCaseAndKeepsBothSpellings) {
 }
 
 TEST(KeywordIndexTest, EachKeywordOnceWithWhereItIsDefined) {
-  const KeywordIndex index(kList, /*case_sensitive=*/false);
+  const KeywordIndex index(kList, u"QVX Basic 4179 v1.3", /*case_sensitive=*/false);
   EXPECT_EQ(index.version(), u"QVX Basic 4179 v1.3");
   // PRINT as a command first, so its function twin and "print" go; the
-  // keyword with a line break goes too; the version is no keyword.
+  // keyword with a line break goes too.
   EXPECT_EQ(index.size(), 8u);
   bool more = true;
   const auto print = index.Complete(u"pR", 10, &more);
   ASSERT_EQ(print.size(), 1u);
   EXPECT_FALSE(more);
   EXPECT_EQ(print[0]->text, u"PRINT");
-  EXPECT_EQ(print[0]->category, KeywordCategory::kCommand);
+  EXPECT_EQ(print[0]->kind, KeywordKind::kCommand);
   EXPECT_EQ(print[0]->file, u"Commands.ino");
   EXPECT_EQ(print[0]->line, 10u);
-  EXPECT_TRUE(index.Complete(u"QVX", 10, &more).empty());
   EXPECT_TRUE(index.Complete(u"two", 10, &more).empty());
 }
 
 TEST(KeywordIndexTest, CompletionTakesPrefixesWithDollarAndDotAndStopsAtTheLimit) {
-  const KeywordIndex index(kList, /*case_sensitive=*/false);
+  const KeywordIndex index(kList, u"", /*case_sensitive=*/false);
   bool more = true;
   const auto len = index.Complete(u"len", 10, &more);
   ASSERT_EQ(len.size(), 1u);
