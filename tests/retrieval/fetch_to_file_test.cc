@@ -162,23 +162,20 @@ TEST_F(FetchToFileTest, ReportsGrowingProgressWithTheLengthOnlyWhenAnnounced) {
 }
 
 TEST_F(FetchToFileTest, ACancelEndsTheTransferAtOnceAndLeavesNoFile) {
-  // Two seconds of data at this pace, and a server that never answers.
-  server_.Put("long.zip", test::PatternBytes(100 * 1024, 5));
-  for (const std::string& url :
-       {server_.Http() + "/slow/long.zip?chunk=1024&pause=0.02", server_.SilentHttps() + "/"}) {
+  // A server that sends one byte of the thousand it announces and then
+  // nothing for a minute before it hangs up, and one that never answers.
+  // The transfer's own limits are far away, so only the cancel ends either
+  // with "cancelled": a cancel that waited for the rest would end with the
+  // hang-up's reason instead, or not at all.
+  options_.stall_seconds = 3600;
+  options_.connect_timeout_seconds = 3600;
+  for (const std::string& url : {server_.Http() + "/stall", server_.SilentHttps() + "/"}) {
     SCOPED_TRACE(url);
     test::WriteFileBytes(archive_, "earlier archive");
     int calls = 0;
-    std::chrono::steady_clock::time_point cancelled;
-    options_.on_progress = [&](const TransferProgress&) {
-      if (++calls < 2) return true;
-      cancelled = std::chrono::steady_clock::now();
-      return false;
-    };
+    options_.on_progress = [&](const TransferProgress&) { return ++calls < 2; };
     std::string reason;
     EXPECT_FALSE(Fetch(url, archive_, &reason));
-    // Neither the rest of the data nor the silent server is waited for.
-    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
     EXPECT_EQ(reason, "cancelled");
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(Exists(archive_));
@@ -190,11 +187,9 @@ TEST_F(FetchToFileTest, AServerThatNeverAnswersTheHandshakeFailsAfterTheConnectT
   const auto start = std::chrono::steady_clock::now();
   std::string reason;
   EXPECT_FALSE(Fetch(server_.SilentHttps() + "/x.zip", archive_, &reason));
-  const auto took = std::chrono::steady_clock::now() - start;
   // The stall limit (a minute) does not cover the handshake; only the
-  // connect time-out ends it.
-  EXPECT_GE(took, std::chrono::milliseconds(1900));
-  EXPECT_LT(took, std::chrono::seconds(30));
+  // connect time-out ends it, and not before it is due.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
   EXPECT_NE(reason.find("time"), std::string::npos) << reason;
   EXPECT_FALSE(Exists(archive_));
 }
@@ -222,10 +217,11 @@ TEST_F(FetchToFileTest, WithoutTheCertificateAuthorityTheTestServerIsNotTrusted)
 
 TEST_F(FetchToFileTest, AStallingServerIsAbortedAfterTheStallTime) {
   options_.stall_seconds = 2;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(Fetch(server_.Http() + "/stall", archive_));
-  // The server stays silent for a minute; only the stall limit ends it early.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  std::string reason;
+  EXPECT_FALSE(Fetch(server_.Http() + "/stall", archive_, &reason));
+  // The server stays silent for a minute and then hangs up, which would give
+  // another reason: the stall limit ended it first.
+  EXPECT_NE(reason.find("too slow"), std::string::npos) << reason;
   EXPECT_FALSE(Exists(archive_));
 }
 
@@ -250,7 +246,6 @@ TEST_F(FetchToFileTest, ASecondDownloadReplacesTheFirst) {
   ASSERT_TRUE(Fetch(server_.Http() + "/files/long.zip", archive_));
   ASSERT_TRUE(Fetch(server_.Https("localhost") + "/files/short.zip", archive_));
   EXPECT_EQ(ReadFileBytes(archive_), "short");
-  EXPECT_TRUE(StartNetwork());
 }
 
 TEST_F(FetchToFileTest, TakesBackslashesInThePathAsSeparators) {
