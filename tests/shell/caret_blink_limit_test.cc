@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTest>
 #include <chrono>
+#include <vector>
 
 #include "shell/pane_widget.h"
 
@@ -26,6 +29,8 @@ class PaintCounter : public QObject {
     return QObject::eventFilter(watched, event);
   }
 };
+
+int FlashTime() { return QGuiApplication::styleHints()->cursorFlashTime(); }
 
 class CaretBlinkLimitTest : public ::testing::Test {
  protected:
@@ -47,10 +52,18 @@ class CaretBlinkLimitTest : public ::testing::Test {
     counter.paints = 0;
     return QTest::qWaitFor([&] { return counter.paints >= 3; }, 3000);
   }
-  bool StaysStill() {
-    counter.paints = 0;
-    QTest::qWait(800);  // four blink periods
-    return counter.paints == 0;
+  // Whether anything of the pane could still wake the program: the timers
+  // that the pane and its parts hold (the caret's blink is one of them).
+  bool HoldsNoTimer() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher->registeredTimers(&pane).isEmpty()) return false;
+    for (QObject* part : pane.findChildren<QObject*>()) {
+      if (!dispatcher->registeredTimers(part).isEmpty()) return false;
+    }
+    return true;
+  }
+  static bool WaitForTheStop() {
+    return QTest::qWaitFor([] { return FlashTime() == 0; }, 5000);
   }
 
   PaneWidget pane;
@@ -60,35 +73,53 @@ class CaretBlinkLimitTest : public ::testing::Test {
 TEST_F(CaretBlinkLimitTest, TheCaretStopsBlinkingWithoutInputAndBlinksAgainOnInput) {
   const CaretBlinkLimit limit(500ms);
   EXPECT_TRUE(Blinks()) << "the caret blinks at first";
+  EXPECT_FALSE(HoldsNoTimer()) << "the blink runs on a timer";
   // Once the time without input has passed the caret stays on and nothing
   // wakes the program.
-  ASSERT_TRUE(
-      QTest::qWaitFor([] { return QGuiApplication::styleHints()->cursorFlashTime() == 0; }, 5000));
-  QTest::qWait(50);
-  EXPECT_TRUE(StaysStill());
+  ASSERT_TRUE(WaitForTheStop());
+  EXPECT_TRUE(HoldsNoTimer());
 
   // Typing sets it blinking again at the desktop's period, and it stops
   // again after the next quiet spell.
   QTest::keyClick(&pane, Qt::Key_End);
-  EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 200);
+  EXPECT_EQ(FlashTime(), 200);
   EXPECT_TRUE(Blinks()) << "after a key";
-  ASSERT_TRUE(
-      QTest::qWaitFor([] { return QGuiApplication::styleHints()->cursorFlashTime() == 0; }, 5000));
+  ASSERT_TRUE(WaitForTheStop());
+  EXPECT_TRUE(HoldsNoTimer());
 
   // So does a click into the text.
   QTest::mouseClick(pane.viewport(), Qt::LeftButton);
   EXPECT_TRUE(Blinks()) << "after a click";
 }
 
-TEST_F(CaretBlinkLimitTest, InputKeepsTheCaretBlinking) {
-  const CaretBlinkLimit limit(600ms);
-  for (int i = 0; i < 6; ++i) {
-    QTest::qWait(200);
+// Every key starts the time without input over: however the keys are spread
+// (a busy machine may delay them), the caret stops only after the whole
+// limit has passed since the last one.
+TEST_F(CaretBlinkLimitTest, InputStartsTheTimeWithoutInputOver) {
+  constexpr qint64 kLimitMs = 600;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last_input_ms = 0;
+  std::vector<qint64> quiet_before_stop_ms;
+  const auto watch = QObject::connect(
+      QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, [&](int flash_time) {
+        if (flash_time == 0) {
+          quiet_before_stop_ms.push_back(clock.elapsed() - last_input_ms);
+        }
+      });
+  const CaretBlinkLimit limit{std::chrono::milliseconds(kLimitMs)};
+  // Keys over twice the limit: with a timer that no key restarts, the caret
+  // would stop among them.
+  while (clock.elapsed() < 2 * kLimitMs) {
+    QTest::qWait(100);
+    last_input_ms = clock.elapsed();
     QTest::keyClick(&pane, Qt::Key_Right);
   }
-  // 1.2 s have passed, but never 600 ms without a key.
-  EXPECT_EQ(QGuiApplication::styleHints()->cursorFlashTime(), 200);
-  EXPECT_TRUE(Blinks());
+  ASSERT_TRUE(WaitForTheStop());
+  QObject::disconnect(watch);
+  ASSERT_FALSE(quiet_before_stop_ms.empty());
+  // Qt's coarse timers may fire up to 5 % early.
+  for (const qint64 quiet : quiet_before_stop_ms) EXPECT_GE(quiet, kLimitMs * 95 / 100);
 }
 
 }  // namespace

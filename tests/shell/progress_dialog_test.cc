@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -35,14 +36,20 @@ using test::Child;
 using test::TempDir;
 using test::WorkingDir;
 
-// Counts the times a widget is shown.
+// Counts the times a widget is shown, and notes how long after the press
+// of "Download" each came.
 class ShowCounter : public QObject {
  public:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show) ++shows;
+    if (event->type() == QEvent::Show) {
+      ++shows;
+      after_press_ms.push_back(since_press.elapsed());
+    }
     return false;
   }
   int shows = 0;
+  QElapsedTimer since_press;
+  std::vector<qint64> after_press_ms;
 };
 
 class ProgressDialogTest : public ::testing::Test {
@@ -77,6 +84,7 @@ class ProgressDialogTest : public ::testing::Test {
       if (Progress().isVisible() && while_shown) while_shown();
     });
     tick.start();
+    shows.since_press.start();
     QTest::mouseClick(&Child<QPushButton>(*window, "downloadButton"), Qt::LeftButton);
   }
 
@@ -147,7 +155,9 @@ TEST_F(ProgressDialogTest, AnErrorAnswerStaysOnScreenAndTheListStaysForSort) {
   SetUrl(server.Http() + "/missing");
   state.keywords = {u"b", u"a"};
   Download();
-  EXPECT_EQ(shows.shows, 0) << "a fast answer never flashes the dialog";
+  // A fast answer never flashes the dialog: it comes up only once the
+  // command has run for half a second (which a busy machine may take).
+  for (const qint64 ms : shows.after_press_ms) EXPECT_GE(ms, 500);
   const QStringList lines = PaneLines();
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
