@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -39,6 +40,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+namespace {
+// What was found, or nullopt when the archive could not be read.
+std::optional<std::vector<std::optional<std::string>>> Sources(
+    std::u16string_view archive_path, const qvx::ArchiveSourceOptions& options) {
+  std::vector<std::optional<std::string>> found;
+  if (!qvx::ReadArchiveSources(archive_path, kNames, options, &found, nullptr)) return std::nullopt;
+  return found;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const fs::path run = qvx::fuzz::FreshRun();
   const fs::path base = run / "base";
@@ -49,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const bool any_top_folder : {false, true}) {
     const qvx::ArchiveSourceOptions options{kLimit, any_top_folder};
-    const auto found = qvx::ReadArchiveSources(archive_path, kNames, nullptr, options);
-    FUZZ_CHECK(qvx::ReadArchiveSources(archive_path, kNames, nullptr, options) == found);
+    const auto found = Sources(archive_path, options);
+    FUZZ_CHECK(Sources(archive_path, options) == found);
     if (!found) continue;
     FUZZ_CHECK(found->size() == kNames.size());
     for (const auto& file : *found) {
@@ -58,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  const auto found = qvx::ReadArchiveSources(archive_path, kNames, nullptr, {kLimit, false});
+  const auto found = Sources(archive_path, {kLimit, false});
   if (!found) return 0;
   qvx::ExtractArchive(archive_path, qvx::FromUtf8(base.string() + "/"));
   for (std::size_t i = 0; i < kNames.size(); ++i) {

@@ -33,17 +33,14 @@ int RunDownload(const Settings& settings, bool quiet) {
     report.Entries(done);
     return !InterruptScope::Interrupted();
   };
-  TextPane pane;
+  TextPane pane;  // the window's lines; the command line shows its own
   std::u16string archive_path;
-  const bool ok = DownloadArchive(settings, pane, archive_path, fetch, extract);
+  std::string err;
+  const bool ok = DownloadArchive(settings, pane, archive_path, fetch, extract, &err);
   StopNetwork();
   report.Finish();
   if (!ok) {
-    // The pane's last line says why.
-    const std::u16string text = pane.Text();
-    const size_t last = text.rfind(u"\r\n");
-    const std::u16string reason = last == std::u16string::npos ? text : text.substr(last + 2);
-    PrintLine(QStringLiteral("download failed: %1").arg(QString::fromStdU16String(reason)));
+    PrintLine(QStringLiteral("download failed: %1").arg(QString::fromStdString(err)));
     return kFailed;
   }
   report.Line(QStringLiteral("Unpacked %1 below %2")

@@ -37,19 +37,17 @@ std::optional<std::vector<FoundKeyword>> ArchiveKeywords(const Settings& setting
   const std::vector<KeywordSource> sources = KeywordSources(inside);
   std::vector<std::u16string> names;
   for (const KeywordSource& source : sources) names.push_back(source.path);
-  std::string reason;
-  auto files = ReadArchiveSources(archive, names, &reason);
-  const auto none = [](const std::vector<std::optional<std::string>>& found) {
-    return std::none_of(found.begin(), found.end(), [](const auto& file) { return file; });
-  };
+  std::vector<std::optional<std::string>> files;
+  std::string err;
+  bool read_ok = ReadArchiveSources(archive, names, {}, &files, &err);
   // An archive of another branch or tag has another top folder than the
   // sub folder names ("Basic-v1.2/" for "Basic-master/").
-  if (files && none(*files)) {
-    files = ReadArchiveSources(archive, names, &reason, {.any_top_folder = true});
+  if (read_ok && std::none_of(files.begin(), files.end(), [](const auto& file) { return file; })) {
+    read_ok = ReadArchiveSources(archive, names, {.any_top_folder = true}, &files, &err);
   }
-  if (!files) {
+  if (!read_ok) {
     PrintLine(QStringLiteral("cannot read the archive %1: %2")
-                  .arg(Quoted(archive), QString::fromStdString(reason)));
+                  .arg(Quoted(archive), QString::fromStdString(err)));
     return std::nullopt;
   }
   std::vector<FoundKeyword> keywords;
@@ -57,8 +55,8 @@ std::optional<std::vector<FoundKeyword>> ArchiveKeywords(const Settings& setting
   size_t read = 0;
   for (size_t i = 0; i < sources.size(); ++i) {
     if (names[i].empty()) continue;
-    if ((*files)[i]) {
-      CollectKeywords(*(*files)[i], sources[i].category, names[i], keywords);
+    if (files[i]) {
+      CollectKeywords(*files[i], sources[i].category, names[i], keywords);
       ++read;
     } else {
       unread.push_back(names[i]);

@@ -24,8 +24,11 @@ inline constexpr char16_t kExtractionStopped[] = u"Unpacking cancelled";
 // reason, nothing is unpacked and the result is false: the caller runs no
 // refresh. Otherwise the archive is unpacked below BaseFolder and the
 // result is true, unless the extraction was stopped by `extract.on_entry`
-// (then "Unpacking cancelled" ends the pane and the result is false).
+// (then "Unpacking cancelled" ends the pane and the result is false). On
+// false, `err`, when given, gets the same reason as the pane's last line, in
+// UTF-8.
 bool DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string& archive_path,
-                     const FetchOptions& fetch = {}, const ExtractOptions& extract = {});
+                     const FetchOptions& fetch = {}, const ExtractOptions& extract = {},
+                     std::string* err = nullptr);
 
 }  // namespace qvx

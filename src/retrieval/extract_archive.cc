@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -140,31 +142,40 @@ bool CreateDirectoryLevel(std::u16string_view path) {
   return ::mkdir(NativePath(path).c_str(), 0755) == 0;
 }
 
-void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
-                    const ExtractOptions& options) {
+bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
+                    const ExtractOptions& options, std::string* err) {
+  const auto fail = [err](std::string why) {
+    if (err != nullptr) *err = std::move(why);
+    return false;
+  };
   // libarchive reads standard input for an empty file name.
   const std::string archive_name = NativePath(archive_path);
-  if (archive_name.empty()) return;
+  if (archive_name.empty()) return fail("no archive named");
 
   const FileIdentity archive_file = IdentityOf(archive_name);
-  if (!archive_file.known) return;
+  if (!archive_file.known) return fail(std::strerror(errno));
   const FileIdentity settings_file = IdentityOf(options.settings_file);
 
   const ZipReader reader = NewZipReader();
-  if (!reader || !OpenZipFile(reader.get(), archive_name)) return;
+  if (!reader) return fail("out of memory");
+  if (!OpenZipFile(reader.get(), archive_name, err)) return false;
 
   archive_entry* entry = nullptr;
   std::uint64_t entries_done = 0;
   for (;;) {
     const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF) return true;
     // A warning here means the entry's name could not be converted: the
     // name can't be trusted, so the entry is passed over and the extraction
     // goes on with the next one.
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) break;
-    if (status == ARCHIVE_OK)
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+      return fail(ZipErrorText(reader.get(), "damaged archive"));
+    }
+    if (status == ARCHIVE_OK) {
       ExtractEntry(reader.get(), entry, base_folder, {archive_file, settings_file});
+    }
     ++entries_done;
-    if (options.on_entry && !options.on_entry(entries_done)) break;
+    if (options.on_entry && !options.on_entry(entries_done)) return fail("cancelled");
   }
 }
 

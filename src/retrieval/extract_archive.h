@@ -1,6 +1,6 @@
 // The "Download" command's second half: unpack the ZIP archive below the
-// base folder. Nothing is reported; entries that can't be written are passed
-// over, and no entry is ever written outside the base folder.
+// base folder. Entries that can't be written are passed over, and no entry is
+// ever written outside the base folder.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +30,14 @@ struct ExtractOptions {
 // use. Names flagged as UTF-8 are read as UTF-8, all others as code page 437,
 // as the ZIP format defines; an entry whose name can't be converted is passed
 // over and the next one follows. Any other header the reader can't deliver
-// cleanly ends the extraction. A missing or non-ZIP file does nothing.
-// Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
-void ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
-                    const ExtractOptions& options = {});
+// cleanly ends the extraction. A missing or non-ZIP file unpacks nothing.
+// True when the archive was read to its end (entries passed over or not
+// written included); false, with one line in `err` when given, when it
+// can't be opened or is no ZIP archive ("not a ZIP archive"), when a header
+// ends it early (libarchive's words), or when `options.on_entry` stopped it
+// ("cancelled"). Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
+bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
+                    const ExtractOptions& options = {}, std::string* err = nullptr);
 
 // Creates the one folder `path` names, after dropping trailing spaces and
 // separators. True only when it was created: false when it exists already,

@@ -120,9 +120,9 @@ void StopNetwork() {
 }
 
 bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchOptions& options,
-                 std::string* reason) {
+                 std::string* err) {
   std::string ignored;
-  std::string& why = reason != nullptr ? *reason : ignored;
+  std::string& why = err != nullptr ? *err : ignored;
   EasyHandle handle(curl_easy_init());
   if (!handle) {
     why = "the network layer could not be started";

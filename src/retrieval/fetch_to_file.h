@@ -38,10 +38,10 @@ void StopNetwork();
 // following redirects. The file is created before the request; a transfer
 // that fails (including an HTTP error status and a cancel) deletes it. When
 // the file can't be created no request is sent and an existing file stays.
-// On failure `reason`, when given, gets one line in plain words: "HTTP status
+// On failure `err`, when given, gets one line in plain words: "HTTP status
 // 404", "cancelled", "no space left on device", or libcurl's own message
 // ("could not resolve host: ...", the certificate problem, the time-out).
 bool FetchToFile(std::u16string_view url, std::u16string_view path,
-                 const FetchOptions& options = {}, std::string* reason = nullptr);
+                 const FetchOptions& options = {}, std::string* err = nullptr);
 
 }  // namespace qvx

@@ -74,12 +74,12 @@ std::optional<std::string> ReadEntryData(archive* reader, size_t max_bytes) {
 
 }  // namespace
 
-std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
-    std::u16string_view archive_path, const std::vector<std::u16string>& names, std::string* reason,
-    const ArchiveSourceOptions& options) {
-  const auto fail = [reason](std::string why) {
-    if (reason != nullptr) *reason = std::move(why);
-    return std::nullopt;
+bool ReadArchiveSources(std::u16string_view archive_path, const std::vector<std::u16string>& names,
+                        const ArchiveSourceOptions& options,
+                        std::vector<std::optional<std::string>>* found, std::string* err) {
+  const auto fail = [err](std::string why) {
+    if (err != nullptr) *err = std::move(why);
+    return false;
   };
   // libarchive reads standard input for an empty name, and a FIFO would
   // block the open: only regular files are read.
@@ -93,10 +93,7 @@ std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
   // Names are read as unpacking reads them: the same reader set-up.
   const ZipReader reader = NewZipReader();
   if (!reader) return fail("out of memory");
-  if (!OpenZipFile(reader.get(), file_name)) {
-    const char* why = archive_error_string(reader.get());
-    return fail(why != nullptr ? why : "not a ZIP archive");
-  }
+  if (!OpenZipFile(reader.get(), file_name, err)) return false;
 
   std::vector<std::optional<std::u16string>> wanted;
   wanted.reserve(names.size());
@@ -104,17 +101,14 @@ std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
     wanted.push_back(options.any_top_folder ? BelowTopFolder(Normalize(name)) : Normalize(name));
   }
 
-  std::vector<std::optional<std::string>> found(names.size());
+  found->assign(names.size(), std::nullopt);
   archive_entry* entry = nullptr;
   bool first = true;
   for (;;) {
     const int status = archive_read_next_header(reader.get(), &entry);
     if (status == ARCHIVE_EOF) break;
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-      if (first) {
-        const char* why = archive_error_string(reader.get());
-        return fail(why != nullptr ? why : "not a ZIP archive");
-      }
+      if (first) return fail(ZipErrorText(reader.get(), "not a ZIP archive"));
       break;
     }
     first = false;
@@ -132,10 +126,10 @@ std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
         data = ReadEntryData(reader.get(), options.max_bytes);
         read = true;
       }
-      found[i] = data;
+      (*found)[i] = data;
     }
   }
-  return found;
+  return true;
 }
 
 }  // namespace qvx

@@ -34,11 +34,12 @@ struct ArchiveSourceOptions {
 // data can't be read or exceeds `options.max_bytes`. Entries whose name is
 // absolute ("/x", "\x", "C:x") or has a ".." part never match, since
 // unpacking passes them over, nor does a name ending in "." (a folder).
-// Returns nullopt, with one line in `reason` when given, when the file can't
-// be opened or is not a ZIP archive. A damaged archive yields the entries
-// ahead of the damage. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
-std::optional<std::vector<std::optional<std::string>>> ReadArchiveSources(
-    std::u16string_view archive_path, const std::vector<std::u16string>& names,
-    std::string* reason = nullptr, const ArchiveSourceOptions& options = {});
+// `found` gets one element per name. Returns false, with one line in `err`
+// when given, when the file can't be opened or is not a ZIP archive. A
+// damaged archive yields the entries ahead of the damage. Expects LC_CTYPE to
+// be UTF-8 (UseUtf8Locale).
+bool ReadArchiveSources(std::u16string_view archive_path, const std::vector<std::u16string>& names,
+                        const ArchiveSourceOptions& options,
+                        std::vector<std::optional<std::string>>* found, std::string* err);
 
 }  // namespace qvx

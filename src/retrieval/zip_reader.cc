@@ -24,8 +24,17 @@ ZipReader NewZipReader() {
   return reader;
 }
 
-bool OpenZipFile(archive* reader, const std::string& name) {
-  return archive_read_open_filename(reader, name.c_str(), kArchiveBlockSize) == ARCHIVE_OK;
+bool OpenZipFile(archive* reader, const std::string& name, std::string* err) {
+  if (archive_read_open_filename(reader, name.c_str(), kArchiveBlockSize) == ARCHIVE_OK) {
+    return true;
+  }
+  if (err != nullptr) *err = ZipErrorText(reader, "not a ZIP archive");
+  return false;
+}
+
+std::string ZipErrorText(archive* reader, const char* otherwise) {
+  const char* text = archive_error_string(reader);
+  return text != nullptr ? text : otherwise;
 }
 
 std::u16string ZipEntryName(archive_entry* entry) {

@@ -20,9 +20,14 @@ using ZipReader = std::unique_ptr<archive, ZipReaderFree>;
 ZipReader NewZipReader();
 
 // Opens the archive file `name` (a native path; libarchive would read
-// standard input for an empty one) in `reader`. False when it can't be
-// opened or its start is no ZIP archive.
-bool OpenZipFile(archive* reader, const std::string& name);
+// standard input for an empty one) in `reader`. False, with libarchive's
+// words in `err` when given, when it can't be opened or its start is no ZIP
+// archive.
+bool OpenZipFile(archive* reader, const std::string& name, std::string* err);
+
+// libarchive's words for the last failure of `reader`, or `otherwise` when
+// it has none.
+std::string ZipErrorText(archive* reader, const char* otherwise);
 
 // The entry's path name as text: its UTF-8 form, else the multibyte form of
 // the local code page (UTF-8 once the program has set its locale); empty

@@ -141,6 +141,23 @@ TEST_F(DownloadArchiveTest, StoppingTheExtractionKeepsWhatIsDoneAndReportsIt) {
                                                     "QVXmaster.zip"}));
 }
 
+// The caller learns why from the result, not from the pane: the reason is
+// the pane's last line.
+TEST_F(DownloadArchiveTest, AFailureGivesItsReasonBesideThePane) {
+  settings_.BaseFolder = FromUtf8(base_) + u"/";
+  std::string err;
+  settings_.ArchiveUrl = FromUtf8(server_.Http() + "/missing");
+  EXPECT_FALSE(DownloadArchive(settings_, pane_, archive_path_, options_, extract_, &err));
+  EXPECT_EQ(err, "HTTP status 404");
+  EXPECT_EQ(LinesAfterStart().back(), FromUtf8(err));
+
+  settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");
+  extract_.on_entry = [](std::uint64_t done) { return done < 2; };
+  EXPECT_FALSE(DownloadArchive(settings_, pane_, archive_path_, options_, extract_, &err));
+  EXPECT_EQ(err, "Unpacking cancelled");
+  EXPECT_EQ(LinesAfterStart().back(), FromUtf8(err));
+}
+
 TEST_F(DownloadArchiveTest, AnEmptyBaseFolderMeansTheWorkingDirectory) {
   settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");
   {

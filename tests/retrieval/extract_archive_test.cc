@@ -339,6 +339,30 @@ TEST_F(ExtractArchiveTest, NoArchiveOrNotAZipDoesNothing) {
   EXPECT_TRUE(BaseTree().empty());
 }
 
+// The result says whether the archive was read to its end, and a failure
+// comes with one line saying why.
+TEST_F(ExtractArchiveTest, SaysWhetherTheArchiveWasReadToItsEnd) {
+  std::string err;
+  test::WriteZip(archive_, {File("a.txt", "a"), File("b.txt", "b")});
+  EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, &err));
+  EXPECT_EQ(err, "");
+
+  ExtractOptions stop_after_one;
+  stop_after_one.on_entry = [](std::uint64_t done) { return done < 1; };
+  EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", stop_after_one, &err));
+  EXPECT_EQ(err, "cancelled");
+
+  test::WriteFileBytes(archive_, "<html>404</html>");
+  const std::string missing = root_ / "missing.zip";
+  for (const std::string& path : {archive_, missing, std::string()}) {
+    err.clear();
+    EXPECT_FALSE(ExtractArchive(FromUtf8(path), FromUtf8(base_) + u"/", {}, &err)) << path;
+    EXPECT_FALSE(err.empty()) << path;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << path;
+  }
+  EXPECT_EQ(BaseTree(), (Tree{"a.txt", "b.txt"}));
+}
+
 TEST(CreateDirectoryLevelTest, MakesOneLevelAfterDroppingTrailingBlanksAndSeparators) {
   test::TempTree root;
   const std::u16string base = FromUtf8(root.path());

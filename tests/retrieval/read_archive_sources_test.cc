@@ -13,13 +13,21 @@ using test::Directory;
 using test::File;
 using Found = std::vector<std::optional<std::string>>;
 
+// What was found, or nullopt when the archive could not be read.
+std::optional<Found> Sources(const std::string& archive, const std::vector<std::u16string>& names,
+                             std::string* err = nullptr, const ArchiveSourceOptions& options = {}) {
+  Found found;
+  if (!ReadArchiveSources(FromUtf8(archive), names, options, &found, err)) return std::nullopt;
+  return found;
+}
+
 class ReadArchiveSourcesTest : public testing::Test {
  protected:
   std::optional<Found> Read(const std::vector<test::ZipEntry>& entries,
                             const std::vector<std::u16string>& names,
                             const ArchiveSourceOptions& options = {}) {
     test::WriteZip(archive_, entries);
-    return ReadArchiveSources(FromUtf8(archive_), names, &reason_, options);
+    return Sources(archive_, names, &reason_, options);
   }
 
   test::TempTree root_;
@@ -63,8 +71,7 @@ TEST_F(ReadArchiveSourcesTest, EntryNamesDecodeByTheirFlag) {
                  {File("cafA.ino", "437"), File("badB.ino", "bad"), File("ok.ino", "ok")});
   test::RenameZipEntry(archive_, "cafA.ino", "caf\x82.ino", false);
   test::RenameZipEntry(archive_, "badB.ino", "bad\xFF.ino", true);
-  const auto found =
-      ReadArchiveSources(FromUtf8(archive_), {u"caf\u00e9.ino", u"bad\u00ff.ino", u"ok.ino"});
+  const auto found = Sources(archive_, {u"caf\u00e9.ino", u"bad\u00ff.ino", u"ok.ino"});
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, (Found{"437", std::nullopt, "ok"}));
 }
@@ -96,7 +103,7 @@ TEST_F(ReadArchiveSourcesTest, WhatIsNoZipArchiveSaysWhy) {
   const std::vector<std::u16string> names = {u"Main.ino"};
   for (const std::string& path : {archive_, root_ / "missing.zip", root_.path(), std::string()}) {
     reason_.clear();
-    EXPECT_FALSE(ReadArchiveSources(FromUtf8(path), names, &reason_)) << path;
+    EXPECT_FALSE(Sources(path, names, &reason_)) << path;
     EXPECT_FALSE(reason_.empty()) << path;
     EXPECT_EQ(reason_.find('\n'), std::string::npos) << path;
   }
