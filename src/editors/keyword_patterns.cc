@@ -87,6 +87,7 @@ bool IsWordCharacter(char32_t c) {
 KeywordSet PrepareKeywords(const SyntaxInput& input) {
   KeywordSet set;
   set.case_sensitive = input.case_sensitive;
+  set.extension = QString::fromStdString(input.extension);
   for (QChar c : QString::fromStdU16String(input.version)) {
     const bool blank = c.category() == QChar::Other_Control || HoldsLineBreak(QString(c));
     set.version.append(blank ? QChar(u' ') : c);
@@ -109,7 +110,8 @@ QSet<QString> KeywordsWithLongerRivals(const KeywordSet& set) {
 }
 
 QString HeaderComment(const KeywordSet& set) {
-  QString text = QString::fromLatin1(kLanguageName) + QStringLiteral(" commands and functions");
+  QString text = QStringLiteral("Written by qvxkeywords-cli: ") +
+                 QString::fromLatin1(kLanguageName) + QStringLiteral(" commands and functions");
   if (!set.version.isEmpty()) text += QStringLiteral(", interpreter version ") + set.version;
   return text;
 }

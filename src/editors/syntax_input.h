@@ -11,6 +11,7 @@ struct SyntaxInput {
   std::u16string version;  // goes into a header comment only
   std::vector<std::u16string> commands, functions;
   bool case_sensitive = false;
+  std::string extension = "bas";  // the file extension editors tie to the language
 };
 
 }  // namespace qvx

@@ -32,7 +32,10 @@ std::string WriteKateSyntax(const KeywordSet& set) {
   xml.writeStartElement("language");
   xml.writeAttribute("name", kLanguageName);
   xml.writeAttribute("section", "Sources");
-  xml.writeAttribute("extensions", "*.bas");
+  xml.writeAttribute("extensions", QStringLiteral("*.") + set.extension);
+  // Above the built-in BASIC definitions, so files of this extension open as
+  // QVX Basic.
+  xml.writeAttribute("priority", "20");
   xml.writeAttribute("version", "1");
   xml.writeAttribute("kateversion", "5.0");
   xml.writeAttribute("casesensitive", set.case_sensitive ? "1" : "0");

@@ -10,8 +10,8 @@ std::string WriteSublimeSyntax(const KeywordSet& set) {
   yaml << YAML::Comment(HeaderComment(set).toStdString());
   yaml << YAML::BeginMap;
   yaml << YAML::Key << "name" << YAML::Value << kLanguageName;
-  yaml << YAML::Key << "file_extensions" << YAML::Value << YAML::Flow << YAML::BeginSeq << "bas"
-       << YAML::EndSeq;
+  yaml << YAML::Key << "file_extensions" << YAML::Value << YAML::Flow << YAML::BeginSeq
+       << set.extension.toStdString() << YAML::EndSeq;
   yaml << YAML::Key << "scope" << YAML::Value << (std::string("source.") + kLanguageId);
   yaml << YAML::Key << "contexts" << YAML::Value << YAML::BeginMap;
   yaml << YAML::Key << "main" << YAML::Value << YAML::BeginSeq;

@@ -19,7 +19,7 @@ std::string WriteTextMateSyntax(const KeywordSet& set) {
       {"comment", HeaderComment(set)},
       {"name", kLanguageName},
       {"scopeName", QStringLiteral("source.") + kLanguageId},
-      {"fileTypes", QJsonArray{"bas"}},
+      {"fileTypes", QJsonArray{set.extension}},
       {"patterns", patterns},
   };
   return QJsonDocument(grammar).toJson(QJsonDocument::Indented).toStdString();

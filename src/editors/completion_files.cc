@@ -1,0 +1,281 @@
+#include "editors/completion_files.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QXmlStreamWriter>
+#include <algorithm>
+
+#include "editors/keyword_patterns.h"
+
+namespace qvx {
+namespace {
+
+bool HoldsControl(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F);
+  });
+}
+
+QString Stamp(const SyntaxInput& input, const char* what) {
+  QString line = QString::fromLatin1(kEditorFileStamp) + QStringLiteral(": ") +
+                 QString::fromLatin1(syntax::kLanguageName) + u' ' + QString::fromLatin1(what);
+  const syntax::KeywordSet set = syntax::PrepareKeywords({input.version, {}, {}, false});
+  if (!set.version.isEmpty()) line += QStringLiteral(", interpreter version ") + set.version;
+  return line;
+}
+
+// The words in the order of their UTF-8 bytes, which is the order of code
+// points: what byte-sorting tools (and Vim's sorted tags) expect.
+bool Utf8Less(const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); }
+
+// A snippet body (TextMate, VS Code and Sublime Text snippets share this
+// syntax) that inserts `text` as it stands.
+QString SnippetLiteral(const QString& text) {
+  QString out;
+  for (QChar c : text) {
+    if (c == u'\\' || c == u'$' || c == u'}') out += u'\\';
+    out += c;
+  }
+  return out;
+}
+
+QString FunctionSnippet(const QString& text, bool function) {
+  return SnippetLiteral(text) + (function ? QStringLiteral("($1)") : QString());
+}
+
+std::string Json(const QJsonObject& object) {
+  return QJsonDocument(object).toJson(QJsonDocument::Indented).toStdString();
+}
+
+}  // namespace
+
+bool HoldsEditorFileStamp(std::string_view bytes) {
+  return bytes.substr(0, 512).find(kEditorFileStamp) != std::string_view::npos;
+}
+
+std::vector<CompletionWord> CompletionWords(const SyntaxInput& input) {
+  const syntax::KeywordSet set = syntax::PrepareKeywords(input);
+  std::vector<CompletionWord> words;
+  for (auto [entries, function] : {std::pair{&set.commands, false}, {&set.functions, true}}) {
+    for (const auto& entry : *entries) {
+      if (!HoldsControl(entry.text)) words.push_back({entry.text.toStdU16String(), function});
+    }
+  }
+  std::sort(words.begin(), words.end(),
+            [](const CompletionWord& a, const CompletionWord& b) { return a.text < b.text; });
+  return words;
+}
+
+std::string WriteVimFtdetect(std::string_view extension) {
+  const std::string ext(extension);
+  return "\" " + std::string(kEditorFileStamp) + ": QVX Basic for *." + ext +
+         "\n"
+         "\" \":set filetype=\" wins over the editor's own detection of this extension.\n"
+         "autocmd BufNewFile,BufRead *." +
+         ext + " set filetype=qvxbasic\n";
+}
+
+std::string WriteVimFtplugin(const SyntaxInput& input) {
+  QString out = QStringLiteral("\" ") + Stamp(input, "completion") + u'\n';
+  out += QStringLiteral(
+      "if exists('b:did_ftplugin')\n"
+      "  finish\n"
+      "endif\n"
+      "let b:did_ftplugin = 1\n"
+      "let s:cpo_save = &cpo\n"
+      "set cpo&vim\n"
+      "\n"
+      "\" \"$\" and \".\" belong to words, so a typed prefix completes to MID$ or dht.hum.\n"
+      "setlocal iskeyword=@,48-57,_,36,46\n"
+      "\" CTRL-N and CTRL-P complete from the tags file beside this one.\n"
+      "let s:tags = escape(expand('<sfile>:p:h') . '/qvxbasic.tags', ' ,\\')\n"
+      "let &l:tags = (empty(&l:tags) ? &g:tags : &l:tags) . ',' . s:tags\n"
+      "setlocal complete-=t complete+=t\n"
+      "setlocal omnifunc=QvxbasicComplete\n"
+      "let b:undo_ftplugin = 'setlocal iskeyword< tags< complete< omnifunc<'\n"
+      "\n"
+      "let s:words = [\n");
+  for (const CompletionWord& word : CompletionWords(input)) {
+    QString text = QString::fromStdU16String(word.text);
+    text.replace(u'\'', QStringLiteral("''"));
+    out += QStringLiteral("      \\ {'word': '") + text + QStringLiteral("', 'kind': '") +
+           (word.function ? u'f' : u'k') + QStringLiteral("', 'menu': '") +
+           (word.function ? QStringLiteral("function") : QStringLiteral("command")) +
+           QStringLiteral("'},\n");
+  }
+  out += QStringLiteral("      \\ ]\n\n");
+  out += QStringLiteral(
+      "\" Omni-completion (CTRL-X CTRL-O): the keywords that begin with the word\n"
+      "\" before the cursor.\n"
+      "function! QvxbasicComplete(findstart, base) abort\n"
+      "  if a:findstart\n"
+      "    let l:before = strpart(getline('.'), 0, col('.') - 1)\n"
+      "    return strlen(l:before) - strlen(matchstr(l:before, '\\k*$'))\n"
+      "  endif\n");
+  out += input.case_sensitive
+             ? QStringLiteral(
+                   "  return filter(copy(s:words), {_, w -> stridx(w.word, a:base) == 0})\n")
+             : QStringLiteral(
+                   "  let l:base = tolower(a:base)\n"
+                   "  return filter(copy(s:words), {_, w -> stridx(tolower(w.word), l:base) == "
+                   "0})\n");
+  out += QStringLiteral(
+      "endfunction\n"
+      "\n"
+      "let &cpo = s:cpo_save\n"
+      "unlet s:cpo_save\n");
+  return out.toStdString();
+}
+
+// A tags file in the extended ctags format, which both Vim and Geany read:
+// one line per keyword, kind "f" with an empty signature for functions (so
+// Geany completes them with their parentheses), kind "k" for commands.
+std::string WriteVimTags(const SyntaxInput& input) {
+  std::vector<CompletionWord> words = CompletionWords(input);
+  std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+    return Utf8Less(QString::fromStdU16String(a.text), QString::fromStdU16String(b.text));
+  });
+  QString out = QStringLiteral(
+      "!_TAG_FILE_FORMAT\t2\t/extended format/\n"
+      "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
+      "!_TAG_PROGRAM_NAME\tqvxkeywords-cli\t/");
+  out += Stamp(input, "keywords").replace(u'/', u' ') + QStringLiteral("/\n");
+  for (const CompletionWord& word : words) {
+    out += QString::fromStdU16String(word.text) + QStringLiteral("\tqvxbasic\t1;\"\t") +
+           (word.function ? QStringLiteral("kind:f\tsignature:()") : QStringLiteral("kind:k")) +
+           u'\n';
+  }
+  return out.toStdString();
+}
+
+std::string WriteSublimeCompletions(const SyntaxInput& input) {
+  QJsonArray completions;
+  for (const CompletionWord& word : CompletionWords(input)) {
+    const QString text = QString::fromStdU16String(word.text);
+    completions.append(QJsonObject{
+        {"trigger", text},
+        {"contents", FunctionSnippet(text, word.function)},
+        {"kind", word.function ? "function" : "keyword"},
+        {"annotation", word.function ? "function" : "command"},
+    });
+  }
+  // QJsonDocument writes keys in order: "comment" comes first.
+  return Json(QJsonObject{
+      {"comment", Stamp(input, "completion")},
+      {"scope", QStringLiteral("source.") + syntax::kLanguageId},
+      {"completions", completions},
+  });
+}
+
+std::string WriteSublimeSettings(const SyntaxInput& input) {
+  // Sublime Text's default separators less "$" and ".".
+  return Json(QJsonObject{
+      {"comment", Stamp(input, "settings")},
+      {"word_separators", "/\\()\"'-:,;<>~!@#%^&*|+=[]{}`~?"},
+  });
+}
+
+std::string WriteGeanyFiletype(const SyntaxInput& input, std::string_view extension) {
+  // The FreeBASIC lexer looks words up in lower case and ends them at
+  // blanks; its lists are read as key-file strings, where "\" escapes.
+  QStringList lists[2];
+  QSet<QString> seen;
+  for (const CompletionWord& word : CompletionWords(input)) {
+    QString text = QString::fromStdU16String(word.text).toLower();
+    if (text.contains(u' ') || seen.contains(text)) continue;
+    seen.insert(text);
+    lists[word.function].append(text.replace(u'\\', QStringLiteral("\\\\")));
+  }
+  QString out = QStringLiteral("# ") + Stamp(input, "filetype") + u'\n';
+  out += QStringLiteral(
+      "[styling=FreeBasic]\n"
+      "\n"
+      "[keywords]\n"
+      "keywords=");
+  out += lists[0].join(u' ');
+  out += QStringLiteral("\npreprocessor=\nuser1=");
+  out += lists[1].join(u' ');
+  out += QStringLiteral(
+      "\nuser2=\n"
+      "\n"
+      "[lexer_properties=FreeBasic]\n"
+      "\n"
+      "[settings]\n"
+      "lexer_filetype=FreeBasic\n"
+      "tag_parser=FreeBasic\n"
+      "extension=");
+  out += QString::fromUtf8(extension.data(), qsizetype(extension.size()));
+  out += QStringLiteral(
+      "\n"
+      "wordchars=_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$.\n"
+      "comment_single='\n");
+  return out.toStdString();
+}
+
+std::string WriteGeanyTags(const SyntaxInput& input) { return WriteVimTags(input); }
+
+std::string WriteNotepadPlusPlusCompletion(const SyntaxInput& input) {
+  // Notepad++ finds entries by a binary search over the list as written:
+  // byte order, with a-z taken as A-Z when case is ignored. Its words end at
+  // blanks, so a keyword holding one can't be completed.
+  const bool ignore_case = !input.case_sensitive;
+  struct Entry {
+    QByteArray key;
+    QString name;
+    bool function;
+  };
+  std::vector<Entry> entries;
+  QSet<QByteArray> seen;
+  for (const CompletionWord& word : CompletionWords(input)) {
+    const QString name = QString::fromStdU16String(word.text);
+    if (name.contains(u' ')) continue;
+    QByteArray key = name.toUtf8();
+    if (ignore_case) {
+      for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      }
+    }
+    if (seen.contains(key)) continue;  // entries equal by the search's rule
+    seen.insert(key);
+    entries.push_back({key, name, word.function});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+  QByteArray bytes;
+  QXmlStreamWriter xml(&bytes);
+  xml.setAutoFormatting(true);
+  xml.writeStartDocument();
+  xml.writeComment(u' ' + Stamp(input, "completion").replace(QStringLiteral("--"), "- -") + u' ');
+  xml.writeStartElement("NotepadPlus");
+  xml.writeStartElement("AutoComplete");
+  xml.writeAttribute("language", syntax::kLanguageName);
+  xml.writeStartElement("Environment");
+  xml.writeAttribute("ignoreCase", ignore_case ? "yes" : "no");
+  xml.writeAttribute("startFunc", "(");
+  xml.writeAttribute("stopFunc", ")");
+  xml.writeAttribute("paramSeparator", ",");
+  xml.writeAttribute("additionalWordChar", "$.");
+  xml.writeEndElement();
+  for (const Entry& entry : entries) {
+    xml.writeStartElement("KeyWord");
+    xml.writeAttribute("name", entry.name);
+    if (entry.function) {
+      xml.writeAttribute("func", "yes");
+      xml.writeStartElement("Overload");  // a function without one shows no call tip
+      xml.writeAttribute("retVal", "");
+      xml.writeEndElement();
+    }
+    xml.writeEndElement();
+  }
+  xml.writeEndElement();  // AutoComplete
+  xml.writeEndElement();  // NotepadPlus
+  xml.writeEndDocument();
+  return bytes.toStdString();
+}
+
+}  // namespace qvx

@@ -1,0 +1,225 @@
+// The VS Code extension as a .vsix: an Open Packaging ZIP holding the
+// package's manifest, its content types and the extension folder. VS Code
+// since 1.74 takes an extension only this way (code --install-extension).
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QXmlStreamWriter>
+#include <memory>
+
+#include "editors/completion_files.h"
+#include "editors/keyword_patterns.h"
+
+namespace qvx {
+namespace {
+
+constexpr char kPublisher[] = "qvxkeywords";
+constexpr char kVersion[] = "1.0.0";
+constexpr char kEngine[] = "^1.74.0";
+// Every entry carries this time, so the same input gives the same bytes.
+constexpr time_t kEntryTime = 315532800;  // 1980-01-01, the first time a ZIP can hold
+
+QString Description(const SyntaxInput& input) {
+  QString text = QString::fromLatin1(kEditorFileStamp) +
+                 QStringLiteral(": highlighting and completion of QVX Basic");
+  const syntax::KeywordSet set = syntax::PrepareKeywords({input.version, {}, {}, false});
+  if (!set.version.isEmpty()) text += QStringLiteral(", interpreter version ") + set.version;
+  return text;
+}
+
+QByteArray ContentTypes(const SyntaxInput& input) {
+  QByteArray bytes;
+  QXmlStreamWriter xml(&bytes);
+  xml.writeStartDocument();
+  xml.writeComment(u' ' + Description(input).replace(QStringLiteral("--"), "- -") + u' ');
+  xml.writeStartElement("Types");
+  xml.writeDefaultNamespace("http://schemas.openxmlformats.org/package/2006/content-types");
+  for (auto [extension, type] :
+       {std::pair{".json", "application/json"}, std::pair{".vsixmanifest", "text/xml"}}) {
+    xml.writeStartElement("Default");
+    xml.writeAttribute("Extension", extension);
+    xml.writeAttribute("ContentType", type);
+    xml.writeEndElement();
+  }
+  xml.writeEndElement();
+  xml.writeEndDocument();
+  return bytes;
+}
+
+QByteArray VsixManifest(const SyntaxInput& input) {
+  QByteArray bytes;
+  QXmlStreamWriter xml(&bytes);
+  xml.setAutoFormatting(true);
+  xml.writeStartDocument();
+  xml.writeStartElement("PackageManifest");
+  xml.writeAttribute("Version", "2.0.0");
+  xml.writeDefaultNamespace("http://schemas.microsoft.com/developer/vsx-schema/2011");
+  xml.writeNamespace("http://schemas.microsoft.com/developer/vsx-schema-design/2011", "d");
+  xml.writeStartElement("Metadata");
+  xml.writeStartElement("Identity");
+  xml.writeAttribute("Language", "en-US");
+  xml.writeAttribute("Id", syntax::kLanguageId);
+  xml.writeAttribute("Version", kVersion);
+  xml.writeAttribute("Publisher", kPublisher);
+  xml.writeEndElement();
+  xml.writeTextElement("DisplayName", syntax::kLanguageName);
+  xml.writeTextElement("Description", Description(input));
+  xml.writeTextElement("Tags", "qvxbasic,basic");
+  xml.writeTextElement("Categories", "Programming Languages");
+  xml.writeTextElement("GalleryFlags", "Public");
+  xml.writeStartElement("Properties");
+  for (auto [id, value] : {std::pair{"Microsoft.VisualStudio.Code.Engine", kEngine},
+                           std::pair{"Microsoft.VisualStudio.Code.ExtensionDependencies", ""},
+                           std::pair{"Microsoft.VisualStudio.Code.ExtensionPack", ""},
+                           std::pair{"Microsoft.VisualStudio.Code.ExtensionKind", "workspace"}}) {
+    xml.writeStartElement("Property");
+    xml.writeAttribute("Id", id);
+    xml.writeAttribute("Value", value);
+    xml.writeEndElement();
+  }
+  xml.writeEndElement();  // Properties
+  xml.writeEndElement();  // Metadata
+  xml.writeStartElement("Installation");
+  xml.writeStartElement("InstallationTarget");
+  xml.writeAttribute("Id", "Microsoft.VisualStudio.Code");
+  xml.writeEndElement();
+  xml.writeEndElement();
+  xml.writeEmptyElement("Dependencies");
+  xml.writeStartElement("Assets");
+  xml.writeStartElement("Asset");
+  xml.writeAttribute("Type", "Microsoft.VisualStudio.Code.Manifest");
+  xml.writeAttribute("Path", "extension/package.json");
+  xml.writeAttribute("Addressable", "true");
+  xml.writeEndElement();
+  xml.writeEndElement();  // Assets
+  xml.writeEndElement();  // PackageManifest
+  xml.writeEndDocument();
+  return bytes;
+}
+
+QByteArray PackageJson(const SyntaxInput& input, std::string_view extension) {
+  const QString language = syntax::kLanguageId;
+  const QJsonObject contributes{
+      {"languages",
+       QJsonArray{QJsonObject{
+           {"id", language},
+           {"aliases", QJsonArray{syntax::kLanguageName, language}},
+           {"extensions",
+            QJsonArray{u'.' + QString::fromUtf8(extension.data(), qsizetype(extension.size()))}},
+           {"configuration", "./language-configuration.json"},
+       }}},
+      {"grammars", QJsonArray{QJsonObject{
+                       {"language", language},
+                       {"scopeName", QStringLiteral("source.") + language},
+                       {"path", "./syntaxes/qvxbasic.tmLanguage.json"},
+                   }}},
+      {"snippets", QJsonArray{QJsonObject{
+                       {"language", language},
+                       {"path", "./snippets/qvxbasic.code-snippets"},
+                   }}},
+  };
+  return QJsonDocument(QJsonObject{
+                           {"name", language},
+                           {"displayName", syntax::kLanguageName},
+                           {"description", Description(input)},
+                           {"version", kVersion},
+                           {"publisher", kPublisher},
+                           {"license", "SEE LICENSE IN package.json"},
+                           {"engines", QJsonObject{{"vscode", kEngine}}},
+                           {"categories", QJsonArray{"Programming Languages"}},
+                           {"contributes", contributes},
+                       })
+      .toJson(QJsonDocument::Indented);
+}
+
+// Words as the keywords spell them, so completion takes "MID$" and "dht.hum"
+// whole.
+QByteArray LanguageConfiguration() {
+  return QJsonDocument(
+             QJsonObject{{"wordPattern",
+                          QJsonObject{{"pattern", "[\\p{L}\\p{M}\\p{Nd}_$.]+"}, {"flags", "u"}}}})
+      .toJson(QJsonDocument::Indented);
+}
+
+QByteArray Snippets(const SyntaxInput& input) {
+  QJsonObject snippets;
+  for (const CompletionWord& word : CompletionWords(input)) {
+    const QString text = QString::fromStdU16String(word.text);
+    QString body;
+    for (QChar c : text) {
+      if (c == u'\\' || c == u'$' || c == u'}') body += u'\\';
+      body += c;
+    }
+    if (word.function) body += QStringLiteral("($1)");
+    snippets.insert(text, QJsonObject{
+                              {"prefix", text},
+                              {"body", body},
+                              {"description", word.function ? "function" : "command"},
+                          });
+  }
+  return QJsonDocument(snippets).toJson(QJsonDocument::Indented);
+}
+
+la_ssize_t AppendToString(archive*, void* target, const void* data, size_t size) {
+  static_cast<std::string*>(target)->append(static_cast<const char*>(data), size);
+  return static_cast<la_ssize_t>(size);
+}
+
+}  // namespace
+
+std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
+                                                std::string_view extension, std::string& error) {
+  const std::string grammar = WriteSyntaxFile(SyntaxFormat::kTextMate, input);
+  // The content types come first and unpacked, so the stamp in them stands
+  // near the file's start.
+  const std::pair<const char*, QByteArray> entries[] = {
+      {"[Content_Types].xml", ContentTypes(input)},
+      {"extension.vsixmanifest", VsixManifest(input)},
+      {"extension/package.json", PackageJson(input, extension)},
+      {"extension/language-configuration.json", LanguageConfiguration()},
+      {"extension/syntaxes/qvxbasic.tmLanguage.json", QByteArray::fromStdString(grammar)},
+      {"extension/snippets/qvxbasic.code-snippets", Snippets(input)},
+  };
+
+  std::string bytes;
+  std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(),
+                                                                 &archive_write_free);
+  archive* a = writer.get();
+  auto failed = [&](const char* what) {
+    error = std::string("cannot write the .vsix (") + what +
+            "): " + (archive_error_string(a) ? archive_error_string(a) : "unknown error");
+    return std::nullopt;
+  };
+  if (archive_write_set_format_zip(a) != ARCHIVE_OK ||
+      archive_write_set_options(a, "zip:hdrcharset=UTF-8") != ARCHIVE_OK)
+    return failed("format");
+  // No padding to a block size: the archive ends where its data ends.
+  archive_write_set_bytes_in_last_block(a, 1);
+  if (archive_write_open(a, &bytes, nullptr, AppendToString, nullptr) != ARCHIVE_OK)
+    return failed("open");
+  bool first = true;
+  for (const auto& [name, data] : entries) {
+    if ((first ? archive_write_zip_set_compression_store(a)
+               : archive_write_zip_set_compression_deflate(a)) != ARCHIVE_OK)
+      return failed("compression");
+    first = false;
+    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
+                                                                        &archive_entry_free);
+    archive_entry_set_pathname_utf8(entry.get(), name);
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(data.size()));
+    archive_entry_set_mtime(entry.get(), kEntryTime, 0);
+    if (archive_write_header(a, entry.get()) != ARCHIVE_OK) return failed("header");
+    if (archive_write_data(a, data.constData(), size_t(data.size())) !=
+        static_cast<la_ssize_t>(data.size()))
+      return failed("data");
+  }
+  if (archive_write_close(a) != ARCHIVE_OK) return failed("close");
+  return bytes;
+}
+
+}  // namespace qvx
