@@ -21,11 +21,27 @@ Commands:
                         and "line"
   sort                  exactly the text that Sort puts on the clipboard
   export                exactly the text that Export puts on the clipboard
-  syntax FORMAT [--case-sensitive]
+  syntax FORMAT [--case-sensitive] [--extension EXT]
                         a syntax file for the language "qvxbasic" ("QVX
                         Basic"); FORMAT is vim, gtksourceview, kate,
-                        textmate, sublime or notepadpp; keywords match
-                        ignoring case unless --case-sensitive
+                        textmate, sublime, notepadpp, geany (Geany's
+                        filetypes.QVXBasic.conf) or vscode (a .vsix for
+                        code --install-extension); keywords match
+                        ignoring case unless --case-sensitive; files of
+                        the extension EXT (default bas) are QVX Basic
+  completion FORMAT [--case-sensitive]
+                        a completion file alone: vim (the ftplugin),
+                        vim-tags, sublime, geany (tags) or notepadpp
+  install [EDITOR...] [--extension EXT] [--dry-run] [--notepadpp-dir DIR]
+                        puts highlighting, completion and the file
+                        association into the user's editors: vim, neovim,
+                        gtksourceview, kate, sublime, vscode, geany,
+                        notepadpp (under Wine); with no EDITOR, every
+                        editor whose program or user folder is found.
+                        Replaces only files it wrote itself; a foreign
+                        file is left alone and reported (exit status 1)
+  uninstall [EDITOR...] [--dry-run] [--notepadpp-dir DIR]
+                        removes what install wrote, nothing else
   diff OLD NEW          keywords added (+) and removed (-) between two base
                         folders or two ZIP archives, in sort order
   lsp [--case-sensitive]

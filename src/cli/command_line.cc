@@ -2,6 +2,8 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <algorithm>
+#include <initializer_list>
 
 namespace qvx {
 
@@ -10,15 +12,27 @@ namespace {
 struct CommandShape {
   const char* name;
   CliCommand command;
-  qsizetype arguments;  // how many arguments follow the command's name
+  qsizetype arguments;  // how many arguments follow the command's name; -1: any
 };
 
+constexpr qsizetype kAny = -1;
+
 constexpr CommandShape kCommands[] = {
-    {"download", CliCommand::kDownload, 0}, {"list", CliCommand::kList, 0},
-    {"sort", CliCommand::kSort, 0},         {"export", CliCommand::kExport, 0},
-    {"syntax", CliCommand::kSyntax, 1},     {"diff", CliCommand::kDiff, 2},
+    {"download", CliCommand::kDownload, 0},
+    {"list", CliCommand::kList, 0},
+    {"sort", CliCommand::kSort, 0},
+    {"export", CliCommand::kExport, 0},
+    {"syntax", CliCommand::kSyntax, 1},
+    {"completion", CliCommand::kCompletion, 1},
+    {"diff", CliCommand::kDiff, 2},
+    {"install", CliCommand::kInstall, kAny},
+    {"uninstall", CliCommand::kUninstall, kAny},
     {"lsp", CliCommand::kLsp, 0},
 };
+
+bool IsOneOf(CliCommand command, std::initializer_list<CliCommand> commands) {
+  return std::find(commands.begin(), commands.end(), command) != commands.end();
+}
 
 std::optional<QString> ValueOf(const QCommandLineParser& parser, const QCommandLineOption& option) {
   if (!parser.isSet(option)) return std::nullopt;
@@ -38,7 +52,11 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   const QCommandLineOption quiet(QStringList{"q", "quiet"});
   const QCommandLineOption json("json");
   const QCommandLineOption case_sensitive("case-sensitive");
-  parser.addOptions({help, version, settings, folder, url, output, quiet, json, case_sensitive});
+  const QCommandLineOption extension("extension", {}, "EXT");
+  const QCommandLineOption dry_run("dry-run");
+  const QCommandLineOption notepadpp_dir("notepadpp-dir", {}, "DIR");
+  parser.addOptions({help, version, settings, folder, url, output, quiet, json, case_sensitive,
+                     extension, dry_run, notepadpp_dir});
 
   if (!parser.parse(arguments)) return parser.errorText();
 
@@ -57,10 +75,12 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
     if (name == QLatin1String(candidate.name)) shape = &candidate;
   }
   if (shape == nullptr) return QStringLiteral("unknown command '%1'").arg(name);
-  if (words.size() != shape->arguments) {
+  if (shape->arguments != kAny && words.size() != shape->arguments) {
     switch (shape->command) {
       case CliCommand::kSyntax:
         return QStringLiteral("syntax takes one FORMAT");
+      case CliCommand::kCompletion:
+        return QStringLiteral("completion takes one FORMAT");
       case CliCommand::kDiff:
         return QStringLiteral("diff takes two sources, OLD and NEW");
       default:
@@ -70,23 +90,71 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   if (parser.isSet(json) && shape->command != CliCommand::kList) {
     return QStringLiteral("--json goes with list only");
   }
+  const bool installs = IsOneOf(shape->command, {CliCommand::kInstall, CliCommand::kUninstall});
   if (parser.isSet(output) &&
-      (shape->command == CliCommand::kDownload || shape->command == CliCommand::kLsp)) {
+      (shape->command == CliCommand::kDownload || shape->command == CliCommand::kLsp || installs)) {
     return QStringLiteral("-o does not go with %1").arg(name);
   }
-  if (parser.isSet(case_sensitive) && shape->command != CliCommand::kSyntax &&
-      shape->command != CliCommand::kLsp) {
-    return QStringLiteral("--case-sensitive goes with syntax and lsp only");
+  if (parser.isSet(case_sensitive) &&
+      !IsOneOf(shape->command, {CliCommand::kSyntax, CliCommand::kCompletion, CliCommand::kInstall,
+                                CliCommand::kLsp})) {
+    return QStringLiteral("--case-sensitive goes with syntax, completion, install and lsp only");
+  }
+  if (parser.isSet(extension) &&
+      !IsOneOf(shape->command, {CliCommand::kSyntax, CliCommand::kInstall})) {
+    return QStringLiteral("--extension goes with syntax and install only");
+  }
+  if ((parser.isSet(dry_run) || parser.isSet(notepadpp_dir)) && !installs) {
+    return QStringLiteral("--dry-run and --notepadpp-dir go with install and uninstall only");
   }
   std::optional<SyntaxFormat> format;
+  std::optional<EditorFile> editor_file;
   if (shape->command == CliCommand::kSyntax) {
-    format = ParseSyntaxFormat(words.first().toLower().toStdString());
+    const std::string format_name = words.first().toLower().toStdString();
+    format = ParseSyntaxFormat(format_name);
+    if (!format) editor_file = ParseSyntaxPackage(format_name);
+    if (!format && !editor_file) {
+      return QStringLiteral(
+                 "unknown syntax format '%1' (vim, gtksourceview, kate, textmate, sublime, "
+                 "notepadpp, geany, vscode)")
+          .arg(words.first());
+    }
   }
-  if (shape->command == CliCommand::kSyntax && !format) {
-    return QStringLiteral(
-               "unknown syntax format '%1' (vim, gtksourceview, kate, textmate, sublime, "
-               "notepadpp)")
-        .arg(words.first());
+  if (shape->command == CliCommand::kCompletion) {
+    editor_file = ParseCompletionFormat(words.first().toLower().toStdString());
+    if (!editor_file) {
+      return QStringLiteral(
+                 "unknown completion format '%1' (vim, vim-tags, sublime, geany, notepadpp)")
+          .arg(words.first());
+    }
+  }
+  std::vector<Editor> editors;
+  if (installs) {
+    for (const QString& word : words) {
+      const std::optional<Editor> editor = ParseEditor(word.toStdString());
+      if (!editor) {
+        return QStringLiteral(
+                   "unknown editor '%1' (vim, neovim, gtksourceview, kate, sublime, vscode, "
+                   "geany, notepadpp)")
+            .arg(word);
+      }
+      if (std::find(editors.begin(), editors.end(), *editor) == editors.end()) {
+        editors.push_back(*editor);
+      }
+    }
+  }
+  std::string extension_text = "bas";
+  if (parser.isSet(extension)) {
+    QString value = parser.value(extension);
+    if (value.startsWith(u'.')) value.remove(0, 1);
+    extension_text = value.toStdString();
+    if (!IsValidExtension(extension_text)) {
+      return QStringLiteral("--extension takes 1 to 32 letters, digits, '_', '-' or '+', not '%1'")
+          .arg(parser.value(extension));
+    }
+  }
+  if (parser.isSet(notepadpp_dir) && parser.value(notepadpp_dir).isEmpty()) {
+    return QStringLiteral("--notepadpp-dir needs a folder");
   }
   if (parser.isSet(settings) && parser.value(settings).isEmpty()) {
     return QStringLiteral("--settings needs a file name");
@@ -114,6 +182,11 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   request.json = parser.isSet(json);
   request.case_sensitive = parser.isSet(case_sensitive);
   request.format = format;
+  request.editor_file = editor_file;
+  request.extension = extension_text;
+  request.editors = std::move(editors);
+  request.dry_run = parser.isSet(dry_run);
+  request.notepadpp_dir = ValueOf(parser, notepadpp_dir);
   if (shape->command == CliCommand::kDiff) {
     request.old_source = words[0];
     request.new_source = words[1];

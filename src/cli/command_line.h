@@ -7,29 +7,50 @@
 #include <optional>
 #include <variant>
 
+#include "editors/completion_files.h"
+#include "editors/editor_install.h"
 #include "editors/syntax_file.h"
 
 namespace qvx {
 
-enum class CliCommand { kHelp, kVersion, kDownload, kList, kSort, kExport, kSyntax, kDiff, kLsp };
+enum class CliCommand {
+  kHelp,
+  kVersion,
+  kDownload,
+  kList,
+  kSort,
+  kExport,
+  kSyntax,
+  kCompletion,
+  kDiff,
+  kInstall,
+  kUninstall,
+  kLsp,
+};
 
 struct CliRequest {
   CliCommand command = CliCommand::kHelp;
-  std::optional<QString> settings_file;  // --settings
-  std::optional<QString> folder;         // --folder, overrides "Folder"
-  std::optional<QString> url;            // --url, overrides "HTTP file"
-  std::optional<QString> output;         // -o; standard output when unset
-  bool quiet = false;                    // no progress, no warnings
-  bool json = false;                     // list --json
-  bool case_sensitive = false;           // syntax and lsp --case-sensitive
-  std::optional<SyntaxFormat> format;    // syntax: FORMAT, always set there
-  QString old_source, new_source;        // diff: OLD and NEW
+  std::optional<QString> settings_file;   // --settings
+  std::optional<QString> folder;          // --folder, overrides "Folder"
+  std::optional<QString> url;             // --url, overrides "HTTP file"
+  std::optional<QString> output;          // -o; standard output when unset
+  bool quiet = false;                     // no progress, no warnings
+  bool json = false;                      // list --json
+  bool case_sensitive = false;            // syntax, completion, install, lsp
+  std::optional<SyntaxFormat> format;     // syntax: FORMAT of a syntax file
+  std::optional<EditorFile> editor_file;  // syntax geany / vscode, completion FORMAT
+  std::string extension = "bas";          // --extension, without the dot
+  std::vector<Editor> editors;            // install / uninstall: EDITOR...
+  bool dry_run = false;                   // install / uninstall --dry-run
+  std::optional<QString> notepadpp_dir;   // --notepadpp-dir
+  QString old_source, new_source;         // diff: OLD and NEW
 };
 
 // Parses `arguments` (the program's name first, as argv gives it). Returns
 // the request, or one line that says what is wrong with the command line.
 // --help and --version win over everything else on the line. The syntax
-// format is parsed here, once, against the formats the program writes.
+// format is parsed here, once, against the formats the program writes, and
+// so are the editors of install and uninstall.
 std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments);
 
 }  // namespace qvx

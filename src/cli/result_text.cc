@@ -66,10 +66,11 @@ QByteArray ExportText(const std::vector<FoundKeyword>& keywords) {
   return ClipboardText(keywords, ExportKeywords);
 }
 
-QByteArray SyntaxText(const std::vector<FoundKeyword>& keywords, SyntaxFormat format,
-                      bool case_sensitive) {
+SyntaxInput EditorInput(const std::vector<FoundKeyword>& keywords, bool case_sensitive,
+                        const std::string& extension) {
   SyntaxInput input;
   input.case_sensitive = case_sensitive;
+  input.extension = extension;
   for (const FoundKeyword& found : keywords) {
     switch (found.category) {
       case KeywordCategory::kVersion:
@@ -83,6 +84,10 @@ QByteArray SyntaxText(const std::vector<FoundKeyword>& keywords, SyntaxFormat fo
         break;
     }
   }
+  return input;
+}
+
+QByteArray SyntaxText(const SyntaxInput& input, SyntaxFormat format) {
   return QByteArray::fromStdString(WriteSyntaxFile(format, input));
 }
 

@@ -22,10 +22,13 @@ QByteArray SortText(const std::vector<FoundKeyword>& keywords);
 // The text the window's Export puts on the clipboard for these keywords.
 QByteArray ExportText(const std::vector<FoundKeyword>& keywords);
 
-// The syntax file of `format`: commands and functions as found, the first
-// version entry in its header comment.
-QByteArray SyntaxText(const std::vector<FoundKeyword>& keywords, SyntaxFormat format,
-                      bool case_sensitive);
+// What the editor files are written from: commands and functions as found,
+// the first version entry.
+SyntaxInput EditorInput(const std::vector<FoundKeyword>& keywords, bool case_sensitive,
+                        const std::string& extension);
+
+// The syntax file of `format` for these keywords.
+QByteArray SyntaxText(const SyntaxInput& input, SyntaxFormat format);
 
 // One line per change: "+ " or "- ", the keyword, its category in brackets.
 QByteArray DiffText(const std::vector<KeywordChange>& changes);

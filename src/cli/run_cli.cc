@@ -14,6 +14,7 @@
 #include "cli/lsp/run_language_server.h"
 #include "cli/result_text.h"
 #include "cli/run_download.h"
+#include "cli/run_editors.h"
 #include "cli/source_keywords.h"
 #include "cli/write_output.h"
 #include "keywords/diff_keywords.h"
@@ -107,12 +108,20 @@ int RunCli(const QStringList& arguments) {
     case CliCommand::kExport:
       return loaded() ? RunOnTree(request, settings, ExportText) : kFailed;
     case CliCommand::kSyntax:
-      return loaded()
-                 ? RunOnTree(request, settings,
-                             [&request](const auto& keywords) {
-                               return SyntaxText(keywords, *request.format, request.case_sensitive);
-                             })
-                 : kFailed;
+      if (request.editor_file) return loaded() ? RunEditorFile(request, settings) : kFailed;
+      return loaded() ? RunOnTree(request, settings,
+                                  [&request](const auto& keywords) {
+                                    return SyntaxText(EditorInput(keywords, request.case_sensitive,
+                                                                  request.extension),
+                                                      *request.format);
+                                  })
+                      : kFailed;
+    case CliCommand::kCompletion:
+      return loaded() ? RunEditorFile(request, settings) : kFailed;
+    case CliCommand::kInstall:
+      return loaded() ? RunInstall(request, settings) : kFailed;
+    case CliCommand::kUninstall:
+      return RunUninstall(request);
   }
   return kFailed;
 }

@@ -16,6 +16,7 @@
 #include "base/text_codec.h"
 #include "base/text_pane.h"
 #include "cli/progress_report.h"
+#include "editors/completion_files.h"
 #include "editors/syntax_file.h"
 #include "keywords/export_keywords.h"
 #include "keywords/refresh_keywords.h"
@@ -357,6 +358,15 @@ TEST_F(CliTest, BadUsageGivesStatusTwoAndOneLine) {
       {"list", "-o", ""},
       {"--settings"},
       {"download", "-o", "x"},
+      {"completion"},
+      {"completion", "emacs"},
+      {"install", "emacs"},
+      {"install", "vim", "-o", "x"},
+      {"install", "--extension", "b s"},
+      {"install", "--extension", "../x"},
+      {"uninstall", "--extension", "bas"},
+      {"list", "--dry-run"},
+      {"sort", "--notepadpp-dir", "x"},
   };
   for (const QStringList& arguments : cases) {
     const CliResult result = Cli(arguments, cwd_.path());
@@ -420,6 +430,48 @@ TEST_F(CliTest, SyntaxWritesTheSampleWordsInEachFormat) {
   EXPECT_EQ(to_file.out, "");
   EXPECT_TRUE(ReadFileBytes(cwd_.path() / "qvxbasic.xml") ==
               WriteSyntaxFile(SyntaxFormat::kKate, sample));
+}
+
+// The editor files written alone are the writers' own for the sample's
+// words, with the extension asked for.
+TEST_F(CliTest, EditorFilesAloneAreTheWritersOwn) {
+  SyntaxInput sample;
+  for (const SampleKeyword& k : kSampleFound) {
+    const std::u16string keyword = FromUtf8(k.keyword);
+    if (std::string(k.category) == "version" && sample.version.empty()) sample.version = keyword;
+    if (std::string(k.category) == "command") sample.commands.push_back(keyword);
+    if (std::string(k.category) == "function") sample.functions.push_back(keyword);
+  }
+  sample.extension = "qvx";
+  const struct {
+    QStringList arguments;
+    EditorFile file;
+  } cases[] = {
+      {{"syntax", "geany"}, EditorFile::kGeanyFiletype},
+      {{"syntax", "vscode"}, EditorFile::kVsCodePackage},
+      {{"completion", "vim"}, EditorFile::kVimFtplugin},
+      {{"completion", "vim-tags"}, EditorFile::kVimTags},
+      {{"completion", "sublime"}, EditorFile::kSublimeCompletions},
+      {{"completion", "geany"}, EditorFile::kGeanyTags},
+      {{"completion", "notepadpp"}, EditorFile::kNotepadPlusPlusCompletion},
+  };
+  for (const auto& c : cases) {
+    QStringList arguments = c.arguments;
+    arguments << "--folder" << Q(kSampleDir) << "-o"
+              << "out";
+    if (c.arguments.first() == "syntax")
+      arguments << "--extension"
+                << ".qvx";
+    const std::string name = c.arguments.join(' ').toStdString();
+    const CliResult result = Cli(arguments, cwd_.path());
+    EXPECT_EQ(result.status, 0) << name << result.err;
+    std::string error;
+    const auto expected = WriteEditorFile(c.file, sample, error);
+    ASSERT_TRUE(expected) << error;
+    EXPECT_TRUE(ReadFileBytes(cwd_.path() / "out") == *expected) << name;
+  }
+  const CliResult vim = Cli({"syntax", "vim", "--folder", Q(kSampleDir)}, cwd_.path());
+  EXPECT_NE(vim.out.find(kEditorFileStamp), std::string::npos);
 }
 
 // ---- download, against the local test server

@@ -1,0 +1,77 @@
+#include "cli/run_editors.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/cli_messages.h"
+#include "cli/result_text.h"
+#include "cli/source_keywords.h"
+#include "cli/write_output.h"
+#include "editors/completion_files.h"
+#include "editors/editor_install.h"
+
+namespace qvx {
+namespace {
+
+std::optional<EditorSetup> SetupOf(const CliRequest& request) {
+  const std::optional<UserFolders> folders = UserFoldersFromEnvironment();
+  if (!folders) {
+    PrintLine(QStringLiteral("HOME names no folder: the editors' places are not known"));
+    return std::nullopt;
+  }
+  EditorSetup setup;
+  setup.folders = *folders;
+  setup.extension = request.extension;
+  setup.dry_run = request.dry_run;
+  if (request.notepadpp_dir) {
+    // A relative folder is taken from the working directory, as people mean it.
+    std::error_code ignored;
+    setup.notepadpp_dir =
+        std::filesystem::absolute(request.notepadpp_dir->toStdString(), ignored).string();
+  }
+  return setup;
+}
+
+int Report(const InstallReport& report) {
+  for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return report.ok ? kDone : kFailed;
+}
+
+}  // namespace
+
+int RunEditorFile(const CliRequest& request, const Settings& settings) {
+  const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
+  if (!keywords) return kFailed;
+  std::string error;
+  const std::optional<std::string> bytes =
+      WriteEditorFile(*request.editor_file,
+                      EditorInput(*keywords, request.case_sensitive, request.extension), error);
+  if (!bytes) {
+    PrintLine(QString::fromStdString(error));
+    return kFailed;
+  }
+  QString write_error;
+  if (!WriteOutput(request.output, QByteArray::fromStdString(*bytes), write_error)) {
+    PrintLine(write_error);
+    return kFailed;
+  }
+  return kDone;
+}
+
+int RunInstall(const CliRequest& request, const Settings& settings) {
+  std::optional<EditorSetup> setup = SetupOf(request);
+  if (!setup) return kFailed;
+  const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
+  if (!keywords) return kFailed;
+  setup->keywords = EditorInput(*keywords, request.case_sensitive, request.extension);
+  return Report(InstallEditors(request.editors, *setup));
+}
+
+int RunUninstall(const CliRequest& request) {
+  const std::optional<EditorSetup> setup = SetupOf(request);
+  if (!setup) return kFailed;
+  return Report(UninstallEditors(request.editors, *setup));
+}
+
+}  // namespace qvx
