@@ -6,11 +6,13 @@ command runs (the help box is open) takes effect only when the command ends.
 Usage: quit_signal_test.py <path to qvxkeywords>
 """
 
+import fcntl
 import os
 import signal
+import struct
 import subprocess
 import sys
-import time
+import termios
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -38,6 +40,58 @@ def start(binary, workdir, session):
     program.tool("wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,600,300")
     wait_for(lambda: program.geometry() == (100, 80, 600, 300), "the move", timeout=20)
     return program
+
+
+def signal_taken(pid, number):
+    """Whether no thread of the process has the signal pending any more: it
+    was delivered, so its handler has run or is running."""
+    bit = 1 << (number - 1)
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    key, _, value = line.partition(":")
+                    if key in ("SigPnd", "ShdPnd") and int(value, 16) & bit:
+                        return False
+    except FileNotFoundError:
+        pass  # the process or a thread ended meanwhile
+    return True
+
+
+def signal_pipe(pid):
+    """The read end of the pipe through which the program's signal handler
+    wakes its event loop: the one pipe both of whose ends it holds."""
+    ends = {}
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except FileNotFoundError:
+            continue
+        if target.startswith("pipe:"):
+            ends.setdefault(target, []).append(fd)
+    pipes = [fds for fds in ends.values() if len(fds) == 2]
+    check(len(pipes) == 1, f"no single signal pipe among {ends}")
+    read_end = [fd for fd in pipes[0] if _flags(pid, fd) & os.O_ACCMODE == os.O_RDONLY]
+    check(len(read_end) == 1, "the signal pipe has no read end")
+    return os.open(f"/proc/{pid}/fd/{read_end[0]}", os.O_RDONLY | os.O_NONBLOCK)
+
+
+def _flags(pid, fd):
+    with open(f"/proc/{pid}/fdinfo/{fd}") as f:
+        for line in f:
+            if line.startswith("flags:"):
+                return int(line.split()[1], 8)
+    return 0
+
+
+def bytes_waiting(fd):
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+
+
+def main_thread_waits(pid):
+    """Whether the program's main thread sleeps (in its event loop's wait)."""
+    with open(f"/proc/{pid}/task/{pid}/stat") as f:
+        return f.read().rpartition(")")[2].split()[0] == "S"
 
 
 def stored(workdir):
@@ -75,8 +129,18 @@ def a_signal_waits_for_the_running_command(binary, session, workdir):
         check(code == 0 and out.split(), "the help box did not open")
         box = out.split()[0]
         before = stored(workdir)
-        program.process.send_signal(signal.SIGTERM)
-        time.sleep(1.5)
+        pid = program.process.pid
+        pipe = signal_pipe(pid)
+        try:
+            program.process.send_signal(signal.SIGTERM)
+            # The program has taken the signal once it is no longer pending,
+            # its handler's byte has been read from the pipe, and the event
+            # loop waits again (with what the signal set off done).
+            wait_for(lambda: program.process.poll() is not None or (
+                signal_taken(pid, signal.SIGTERM) and bytes_waiting(pipe) == 0
+                and main_thread_waits(pid)), "the program to take SIGTERM")
+        finally:
+            os.close(pipe)
         check(program.process.poll() is None, "SIGTERM ended the program during a command")
         code, _ = program.tool("xwininfo", "-id", box)
         check(code == 0, "SIGTERM closed the help box")
