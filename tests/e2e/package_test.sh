@@ -103,12 +103,25 @@ printf '\xEF\xBB\xBF\r\nFolder = %s/\r\n' "$tmp/base" >"$work/QVXbasic.ini"
 ) >"$tmp/program.log" 2>&1 &
 program=$!
 
-sleep 3
+# Up and running: it holds the settings file's lock (taken once signals are
+# handled) and its main thread sleeps in the event loop. /proc/locks is read,
+# never a lock tried, which could make the program's own attempt fail.
+settings_inode=$(stat -c %i "$work/QVXbasic.ini")
+running() {
+  grep -Eq "FLOCK +ADVISORY +WRITE +$program +[0-9a-f]+:[0-9a-f]+:$settings_inode " /proc/locks &&
+    [[ $(sed 's/.*) //' "/proc/$program/stat" | cut -d' ' -f1) == S ]]
+}
+for _ in $(seq 300); do
+  kill -0 "$program" 2>/dev/null || break
+  running && break
+  sleep 0.1
+done
 if ! kill -0 "$program" 2>/dev/null; then
   status=0
   wait "$program" || status=$?
-  fail "the packaged program ended after less than 3 s (status $status): $(cat "$tmp/program.log")"
+  fail "the packaged program ended at its start (status $status): $(cat "$tmp/program.log")"
 fi
+running || fail "the packaged program did not reach its event loop within 30 s"
 kill -TERM "$program"
 for _ in $(seq 100); do
   kill -0 "$program" 2>/dev/null || break
