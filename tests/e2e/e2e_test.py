@@ -295,18 +295,26 @@ def mark_clipboard(display):
     return sentinel
 
 
-def new_clipboard(display, sentinel, what):
+def new_clipboard(display, sentinel, what, timeout=20.0):
     """The clipboard once something has replaced our mark."""
     return wait_for(lambda: (lambda t: t if t not in (None, sentinel) else None)(
-        clipboard(display)), what)
+        clipboard(display)), what, timeout)
 
 
 def read_pane(display, wid):
-    """Select all in the pane and copy, as a user would."""
+    """Select all in the pane and copy, as a user would. A command that runs
+    long enough to bring up its progress dialog keeps the window from taking
+    input meanwhile, so the copy is tried again until it comes through."""
     sentinel = mark_clipboard(display)
-    display.xdo("mousemove", "--window", wid, *map(str, PANE_POINT), "click", "1")
-    display.xdo("key", "--clearmodifiers", "ctrl+a", "ctrl+c")
-    return new_clipboard(display, sentinel, "the pane's text on the clipboard")
+    deadline = time.monotonic() + 60
+    while True:
+        display.xdo("mousemove", "--window", wid, *map(str, PANE_POINT), "click", "1")
+        display.xdo("key", "--clearmodifiers", "ctrl+a", "ctrl+c")
+        try:
+            return new_clipboard(display, sentinel, "the pane's text on the clipboard", 5)
+        except Failure:
+            if time.monotonic() > deadline:
+                raise
 
 
 def pane_has_text(display, wid):
@@ -334,9 +342,10 @@ def first_start(display, binary, work, base):
         # Moved off the main window, the chooser lets us see that the pane
         # is still empty while it is open.
         display.xdo("windowmove", "--sync", chooser, "700", "500")
-        time.sleep(0.5)
-        check(not pane_has_text(display, main),
-              "the pane shows text while the folder chooser is still open")
+        # Nothing but the chooser's answer can change the pane now, so an
+        # empty pane must come once the uncovered window is drawn again.
+        wait_for(lambda: not pane_has_text(display, main),
+                 "an empty pane while the folder chooser is still open")
         display.xdo("windowactivate", "--sync", chooser)
         display.xdo("type", "--delay", "20", base)
         display.xdo("key", "Return")
@@ -412,8 +421,9 @@ def second_start(display, binary, work, base, server, sample_zip, out):
         box = app.window(HELP_TITLE)
         check_equal(transient_for(display, box), int(main), "owner of the help box")
         # The box is modal: a click on "Refresh" meanwhile must do nothing.
+        # The program takes its input in order, so the click is dealt with
+        # before the key that closes the box.
         click(display, main, "Refresh")
-        time.sleep(0.5)
         display.xdo("windowactivate", "--sync", box)
         display.xdo("key", "Return")
         app.gone(box, "the help box")
@@ -469,20 +479,24 @@ def cancelled_download(display, binary, work, base, slow, out):
         fb.write_png(os.path.join(out, "screenshot-progress.png"), dx, dy,
                      dx + left + dw + right, dy + top + dh + bottom)
 
-        # The main window takes no click meanwhile: Sort leaves the clipboard.
+        # The main window takes no click meanwhile (Sort leaves the
+        # clipboard), nor a close request (the window manager's close is
+        # dropped, and the program runs on after the dialog). The program
+        # takes its input in order, so both are dealt with before the click on
+        # Cancel, and their outcome is looked at once the dialog is gone.
         click(display, main, "Sort")
-        time.sleep(0.5)
-        check_equal(clipboard(display), sentinel, "clipboard after Sort behind the dialog")
-        # Nor a close request: the window manager's close is dropped, and the
-        # program runs on after the dialog.
         display.run(["wmctrl", "-c", TITLE])
-        time.sleep(0.5)
-        check(app.proc.poll() is None and dialog in app.visible_windows(),
-              "a close request during the download ended it")
+        # The window manager passes the close on in its own time; it handles
+        # requests in order, so once it has moved the dialog as asked next,
+        # the close has gone out to the program ahead of the click below.
+        placed = display.geometry(dialog)
+        display.run(["wmctrl", "-i", "-r", dialog, "-e", "0,40,40,-1,-1"])
+        wait_for(lambda: display.geometry(dialog) != placed, "the dialog's move")
 
         # Cancel sits at the dialog's bottom right, inside the layout's margin.
         display.xdo("mousemove", "--window", dialog, str(dw - 30), str(dh - 20), "click", "1")
         app.gone(dialog, "the progress dialog")
+        check_equal(clipboard(display), sentinel, "clipboard after Sort behind the dialog")
         check_equal(read_pane(display, main),
                     CRLF.join(["Downloading, please wait...", "File download started...",
                                "File download failed!", "cancelled"]),

@@ -22,7 +22,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -88,12 +87,14 @@ def downloads_under_the_limit(display, binary, work, base, server):
         click(display, main, "Download")
         wait_for(lambda: server.requests, "the archive's request")
         wait_for(lambda: not os.path.exists(archive), "the partial archive to go")
-        time.sleep(1)
-        check(app.proc.poll() is None, f"the program ended ({app.proc.returncode}) at the limit")
-        check(not os.path.exists(archive), "a partial archive was left")
+        # The failure's lines in the pane: the command is over, and the
+        # program that answers the copy lived through the write beyond the
+        # limit.
         pane = read_pane(display, main).split("\r\n")
         check(pane[:3] == ["Downloading, please wait...", "File download started...",
                            "File download failed!"], f"the pane shows {pane!r}")
+        check(app.proc.poll() is None, f"the program ended ({app.proc.returncode}) at the limit")
+        check(not os.path.exists(archive), "a partial archive was left")
 
         # An archive within the limit whose first entry unpacks beyond it.
         small = zip_bytes([("big.txt", b"\0" * (4 * LIMIT)), ("small.txt", b"written")],

@@ -164,11 +164,20 @@ class XSession:
             os.mkdir(home)
             self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
 
-        self.procs.append(subprocess.Popen(
+        openbox_log = tempfile.TemporaryFile()
+        openbox = subprocess.Popen(
             ["openbox", "--sm-disable"], env=self.env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for(lambda: self.run(["wmctrl", "-m"], check=False).returncode == 0,
-                 "openbox to manage the display")
+            stdout=subprocess.DEVNULL, stderr=openbox_log)
+        self.procs.append(openbox)
+
+        def managed():
+            if openbox.poll() is not None:
+                openbox_log.seek(0)
+                raise Failure(f"openbox ended at start ({openbox.returncode}): "
+                              f"{openbox_log.read().decode(errors='replace').strip()}")
+            return self.run(["wmctrl", "-m"], check=False).returncode == 0
+        # A busy machine may take a while to start it.
+        wait_for(managed, "openbox to manage the display", timeout=60)
 
     def run(self, args, check=True, timeout=20, input=None):
         """Runs a program on the display; output is kept as bytes. With
