@@ -15,8 +15,12 @@ bool LoadCliSettings(const CliRequest& request, Settings& settings) {
   SettingsFile file;
   const std::string name =
       request.settings_file ? request.settings_file->toStdString() : kSettingsFileName;
-  if (!file.OpenReadOnly(name) && request.settings_file) {
-    PrintLine(QStringLiteral("cannot read the settings file '%1'").arg(*request.settings_file));
+  std::string err;
+  // Without --settings a missing ./QVXbasic.ini means the defaults; one far
+  // too large is an error all the same.
+  if (!file.OpenReadOnly(name, &err) && (request.settings_file || err == kSettingsFileTooLarge)) {
+    PrintLine(QStringLiteral("cannot read the settings file '%1': %2")
+                  .arg(QString::fromStdString(name), QString::fromStdString(err)));
     return false;
   }
   ReadSettings(file, settings);

@@ -10,6 +10,12 @@ namespace qvx {
 
 namespace {
 
+// A list cut at the limit would pass for the whole one, so nothing is given.
+void SayTooMany(std::u16string_view where) {
+  PrintLine(
+      QStringLiteral("more than 1,000,000 keywords in %1: nothing listed").arg(Quoted(where)));
+}
+
 void WarnUnread(const std::vector<std::u16string>& unread, bool quiet) {
   if (quiet) return;
   for (const std::u16string& path : unread) {
@@ -24,6 +30,10 @@ std::optional<std::vector<FoundKeyword>> TreeKeywords(const Settings& settings, 
   if (collected.sources_read == 0) {
     PrintLine(QStringLiteral("no source found below '%1'")
                   .arg(ShownPath(settings.BaseFolder + settings.SubFolder)));
+    return std::nullopt;
+  }
+  if (collected.too_many) {
+    SayTooMany(ShownPath(settings.BaseFolder + settings.SubFolder).toStdU16String());
     return std::nullopt;
   }
   WarnUnread(collected.unread, quiet);
@@ -56,7 +66,10 @@ std::optional<std::vector<FoundKeyword>> ArchiveKeywords(const Settings& setting
   for (size_t i = 0; i < sources.size(); ++i) {
     if (names[i].empty()) continue;
     if (files[i]) {
-      CollectKeywords(*files[i], sources[i].category, names[i], keywords);
+      if (!CollectKeywords(*files[i], sources[i].category, names[i], keywords)) {
+        SayTooMany(archive);
+        return std::nullopt;
+      }
       ++read;
     } else {
       unread.push_back(names[i]);

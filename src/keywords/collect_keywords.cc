@@ -44,20 +44,25 @@ std::vector<KeywordSource> KeywordSources(const Settings& settings) {
           {recomposed.FunctionsSource, KeywordCategory::kFunction}};
 }
 
-void CollectKeywords(std::string_view bytes, KeywordCategory category, std::u16string_view file,
+bool CollectKeywords(std::string_view bytes, KeywordCategory category, const SourcePath& file,
                      std::vector<FoundKeyword>& found) {
+  const std::size_t room = kMaxKeywords - std::min(found.size(), kMaxKeywords);
+  // One more than there is room for tells whether any was left out.
+  const std::vector<KeywordSpan> spans = FindKeywords(bytes, MarkerOf(category), room + 1);
   // The spans come in text order, so the line feeds are counted once over
   // the whole text.
   std::size_t counted_to = 0;
   std::size_t line = 1;
-  for (const KeywordSpan& span : FindKeywords(bytes, MarkerOf(category))) {
+  for (std::size_t i = 0; i < spans.size() && i < room; ++i) {
+    const KeywordSpan& span = spans[i];
     line += static_cast<std::size_t>(
         std::count(bytes.begin() + static_cast<std::ptrdiff_t>(counted_to),
                    bytes.begin() + static_cast<std::ptrdiff_t>(span.begin), '\n'));
     counted_to = span.begin;
-    found.push_back({DecodeWindows1252(bytes.substr(span.begin, span.length)), category,
-                     std::u16string(file), line});
+    found.push_back(
+        {DecodeWindows1252(bytes.substr(span.begin, span.length)), category, file, line});
   }
+  return spans.size() <= room;
 }
 
 CollectedKeywords CollectKeywords(const Settings& settings) {
@@ -70,7 +75,10 @@ CollectedKeywords CollectKeywords(const Settings& settings) {
       continue;
     }
     ++result.sources_read;
-    CollectKeywords(*bytes, source.category, source.path, result.keywords);
+    if (!CollectKeywords(*bytes, source.category, source.path, result.keywords)) {
+      result.too_many = true;
+      break;
+    }
   }
   return result;
 }

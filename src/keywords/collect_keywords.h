@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "keywords/keyword_list.h"
 #include "settings/settings.h"
 
 namespace qvx {
@@ -18,11 +20,28 @@ enum class KeywordCategory { kVersion, kCommand, kFunction };
 // "version", "command", "function".
 std::string_view CategoryName(KeywordCategory category);
 
+// A source's path, shared by every keyword found in it, so that a long list
+// holds one copy of it.
+class SourcePath {
+ public:
+  SourcePath(std::u16string path)  // NOLINT: a path is a SourcePath
+      : path_(std::make_shared<const std::u16string>(std::move(path))) {}
+  SourcePath(const char16_t* path) : SourcePath(std::u16string(path)) {}  // NOLINT: as above
+
+  const std::u16string& str() const { return *path_; }
+  operator std::u16string_view() const { return *path_; }  // NOLINT: read as a path
+
+  friend bool operator==(const SourcePath& a, const SourcePath& b) { return *a.path_ == *b.path_; }
+
+ private:
+  std::shared_ptr<const std::u16string> path_;
+};
+
 struct FoundKeyword {
   std::u16string keyword;
   KeywordCategory category;
-  std::u16string file;  // the source's path, as it was read
-  std::size_t line;     // 1 + the line feeds ahead of the keyword's first character
+  SourcePath file;   // the source's path, as it was read
+  std::size_t line;  // 1 + the line feeds ahead of the keyword's first character
 
   friend bool operator==(const FoundKeyword&, const FoundKeyword&) = default;
 };
@@ -39,19 +58,21 @@ std::vector<KeywordSource> KeywordSources(const Settings& settings);
 
 // Appends to `found` the keywords in `bytes`, the raw content of one source
 // up to its first zero byte, by exactly the rules the refresh uses, in text
-// order, each with `file` and its line.
-void CollectKeywords(std::string_view bytes, KeywordCategory category, std::u16string_view file,
+// order, each with `file` and its line, as long as `found` holds fewer than
+// kMaxKeywords. False when keywords were left out for that limit.
+bool CollectKeywords(std::string_view bytes, KeywordCategory category, const SourcePath& file,
                      std::vector<FoundKeyword>& found);
 
 struct CollectedKeywords {
   std::vector<FoundKeyword> keywords;  // in the order the refresh lists them
   std::vector<std::u16string> unread;  // non-empty source paths that could not be read
   std::size_t sources_read = 0;
+  bool too_many = false;  // stopped at kMaxKeywords, as the refresh would
 };
 
 // Reads the three sources of `settings` from disk as the refresh does (an
 // empty path or a file that can't be read is passed over) and collects
-// their keywords. `settings` itself is not changed.
+// their keywords, up to kMaxKeywords. `settings` itself is not changed.
 CollectedKeywords CollectKeywords(const Settings& settings);
 
 }  // namespace qvx

@@ -2,11 +2,21 @@
 // export reorder it in place. Duplicates stay; an empty text never stands in it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace qvx {
 
 using KeywordList = std::vector<std::u16string>;
+
+// The most keywords one refresh keeps, over the three sources together: a
+// hundred times a real list and more, yet a source built to hold millions
+// can't exhaust the memory of the window or the command line.
+inline constexpr std::size_t kMaxKeywords = 1'000'000;
+
+// The pane's last line when a refresh stopped at kMaxKeywords.
+inline constexpr char16_t kTooManyKeywords[] =
+    u"Too many keywords: only the first 1,000,000 are listed";
 
 }  // namespace qvx

@@ -38,7 +38,10 @@ void RefreshKeywords(Settings& settings, KeywordList& keywords, OutputPane& pane
     if (!bytes) continue;
     ++read;
     pane.AppendLine(u"Reading \"" + FilePart(source.path) + u"\"");
-    ScanText(*bytes, source.marker, pane, keywords);
+    if (!ScanText(*bytes, source.marker, pane, keywords)) {
+      pane.AppendLine(kTooManyKeywords);
+      return;
+    }
   }
   // A blank pane would not tell a wrong folder from one not downloaded yet.
   if (read == 0) pane.AppendLine(NoSourceFoundLine(settings));

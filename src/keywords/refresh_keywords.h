@@ -19,6 +19,8 @@ std::u16string NoSourceFoundLine(const Settings& settings);
 // order. A source that can't be read is passed over without a word; when not
 // one of the three could be read, one line (NoSourceFoundLine) names the
 // folder looked in and suggests Download.
+// Past kMaxKeywords the refresh stops, and the pane ends with
+// kTooManyKeywords.
 void RefreshKeywords(Settings& settings, KeywordList& keywords, OutputPane& pane);
 
 }  // namespace qvx

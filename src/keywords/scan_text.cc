@@ -1,5 +1,6 @@
 #include "keywords/scan_text.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/text_codec.h"
@@ -31,7 +32,9 @@ bool OverlapsItself(std::string_view marker) {
 }
 
 // The keyword in the window that begins at `at`, if there is one.
-void TakeKeyword(std::string_view source, std::size_t at, std::vector<KeywordSpan>& spans) {
+void TakeKeyword(std::string_view source, std::size_t at, std::vector<KeywordSpan>& spans,
+                 std::size_t max_keywords) {
+  if (spans.size() >= max_keywords) return;
   const std::string_view window = source.substr(at, kWindowLength);
   const std::size_t open = window.find('"');
   if (open == kNotFound) return;
@@ -42,15 +45,16 @@ void TakeKeyword(std::string_view source, std::size_t at, std::vector<KeywordSpa
 
 }  // namespace
 
-std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view marker) {
+std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view marker,
+                                      std::size_t max_keywords) {
   std::vector<KeywordSpan> spans;
   if (marker.empty()) return spans;
   if (!OverlapsItself(marker)) {
     // No occurrence can begin inside another, so the places visited are
     // exactly the occurrences: one pass.
-    for (std::size_t at = Find(source, marker, 0); at != kNotFound;
+    for (std::size_t at = Find(source, marker, 0); at != kNotFound && spans.size() < max_keywords;
          at = Find(source, marker, at + marker.size())) {
-      TakeKeyword(source, at, spans);
+      TakeKeyword(source, at, spans, max_keywords);
     }
     return spans;
   }
@@ -63,24 +67,28 @@ std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view 
     ++count;
   }
   std::size_t from = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count && spans.size() < max_keywords; ++i) {
     const std::size_t at = Find(source, marker, from);
     from = at + 1;
-    TakeKeyword(source, at, spans);
+    TakeKeyword(source, at, spans, max_keywords);
   }
   return spans;
 }
 
-void ScanText(std::string_view source, std::string_view marker, OutputPane& pane,
+bool ScanText(std::string_view source, std::string_view marker, OutputPane& pane,
               KeywordList& keywords) {
   std::u16string heading = u"Scanning for ";
   heading += DecodeWindows1252(marker);
   pane.AppendLine(heading);
-  for (const KeywordSpan& span : FindKeywords(source, marker)) {
-    std::u16string keyword = DecodeWindows1252(source.substr(span.begin, span.length));
+  const std::size_t room = kMaxKeywords - std::min(keywords.size(), kMaxKeywords);
+  // One more than there is room for tells whether any was left out.
+  const std::vector<KeywordSpan> spans = FindKeywords(source, marker, room + 1);
+  for (std::size_t i = 0; i < spans.size() && i < room; ++i) {
+    std::u16string keyword = DecodeWindows1252(source.substr(spans[i].begin, spans[i].length));
     pane.AppendLine(keyword);
     keywords.push_back(std::move(keyword));
   }
+  return spans.size() <= room;
 }
 
 }  // namespace qvx

@@ -30,13 +30,16 @@ struct KeywordSpan {
 // begin at the marker. No escapes: a backslash is an ordinary byte. Since
 // Windows-1252 gives one character per byte and maps ASCII to itself, byte
 // offsets are character offsets of the decoded text. Linear in the source's
-// length; an empty marker finds nothing.
-std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view marker);
+// length; an empty marker finds nothing. At most `max_keywords` are found:
+// the search ends with the last of them.
+std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view marker,
+                                      std::size_t max_keywords = kMaxKeywords);
 
 // Appends "Scanning for " + marker to the pane, then every keyword that
 // FindKeywords finds, decoded from Windows-1252, to the pane (one line each)
-// and to `keywords`.
-void ScanText(std::string_view source, std::string_view marker, OutputPane& pane,
+// and to `keywords`, as long as `keywords` holds fewer than kMaxKeywords.
+// False when keywords were left out for that limit.
+bool ScanText(std::string_view source, std::string_view marker, OutputPane& pane,
               KeywordList& keywords);
 
 }  // namespace qvx

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -118,8 +120,11 @@ bool SettingsFile::Open(const std::string& name) {
     writable_ = true;
     return false;
   }
-  if (!IsRegularFile(fd_.get())) {
-    // A folder or a device of that name is never read or written.
+  struct stat info {};
+  if (!IsRegularFile(fd_.get(), &info) ||
+      static_cast<std::uintmax_t>(info.st_size) > kMaxSettingsFileBytes) {
+    // A folder or a device of that name, or a file far too large for
+    // settings, is never read or written.
     writable_ = false;
     return true;
   }
@@ -127,10 +132,19 @@ bool SettingsFile::Open(const std::string& name) {
   return true;
 }
 
-bool SettingsFile::OpenReadOnly(const std::string& name) {
+bool SettingsFile::OpenReadOnly(const std::string& name, std::string* err) {
   Close();
-  const UniqueFd file = OpenRegularFile(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (!file.valid()) return false;
+  struct stat info {};
+  errno = 0;
+  const UniqueFd file = OpenRegularFile(name, O_RDONLY | O_NOCTTY | O_NONBLOCK, 0, &info);
+  if (!file.valid()) {
+    if (err != nullptr) *err = errno != 0 ? std::strerror(errno) : "not a regular file";
+    return false;
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxSettingsFileBytes) {
+    if (err != nullptr) *err = kSettingsFileTooLarge;
+    return false;
+  }
   open_ = true;  // writes land in memory only: never writable, nothing held
   lines_ = ParseSettingsText(ReadWholeFile(file.get()));
   return true;

@@ -36,6 +36,11 @@ std::vector<SettingsLine> ParseSettingsText(std::string_view bytes);
 // this gives yields `lines` again.
 std::string ComposeSettingsText(const std::vector<SettingsLine>& lines);
 
+// The largest settings file read: a real one holds ten short lines, and one
+// of hundreds of megabytes would only exhaust the memory.
+inline constexpr std::size_t kMaxSettingsFileBytes = 1 << 20;
+inline constexpr char kSettingsFileTooLarge[] = "larger than 1 MiB, so no settings file";
+
 class SettingsFile {
  public:
   // How the file is locked: flock(2) unless a test passes another function of
@@ -56,6 +61,8 @@ class SettingsFile {
   // and LockError() tells why the lock is missing. Returns whether a file was
   // opened; when none could be, every lookup misses and Close() creates the
   // file under `name`.
+  // A file larger than kMaxSettingsFileBytes is no settings file this
+  // program wrote: it is neither read (every lookup misses) nor ever written.
   bool Open(const std::string& name);
 
   // The errno of a lock that failed for a reason other than another process
@@ -65,8 +72,10 @@ class SettingsFile {
   // Closes (and writes out) any file that is open, then reads `name` without
   // holding it: no lock is taken, so a window that holds the file is neither
   // kept out nor waited for, and nothing is ever written back. Returns whether
-  // a regular file could be read; when not, every lookup misses.
-  bool OpenReadOnly(const std::string& name);
+  // a regular file could be read; when not, every lookup misses, and `err`,
+  // when given, says why in one line (a file larger than
+  // kMaxSettingsFileBytes is not read).
+  bool OpenReadOnly(const std::string& name, std::string* err = nullptr);
 
   // The entry's value as a decimal number: leading blanks, an optional sign,
   // digits up to the first other character; no digits give 0; beyond the

@@ -16,9 +16,10 @@ using test::WriteFileBytes;
 TEST(CheckZipArchive, TellsAWholeArchiveFromAnythingElse) {
   test::TempTree root;
   const std::string zip = root / "good.zip";
-  test::WriteZip(zip, {test::Directory("Basic-master/"),
-                       test::File("Basic-master/a.ino", test::PatternBytes(50000, 1)),
-                       {"Basic-master/b.ino", test::PatternBytes(20000, 2), test::ZipEntry::kFile, true}});
+  test::WriteZip(
+      zip, {test::Directory("Basic-master/"),
+            test::File("Basic-master/a.ino", test::PatternBytes(50000, 1)),
+            {"Basic-master/b.ino", test::PatternBytes(20000, 2), test::ZipEntry::kFile, true}});
   const std::string good = ReadFileBytes(zip);
   test::WriteZip(root / "empty.zip", {});
   // The second entry's local header no longer starts with its signature, so

@@ -512,5 +512,20 @@ TEST(SettingsFileReadOnly, MissingOrNonRegularFileIsNeverCreated) {
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.ini"));
 }
 
+// A file far larger than any settings file is neither read nor, at the end
+// of the window's run, overwritten.
+TEST(SettingsFileOpen, AFileFarTooLargeIsLeftAsItIs) {
+  TempDir dir;
+  const std::string path = (dir / "s.ini").string();
+  const std::string bytes = "MainX = 5\r\n" + std::string(kMaxSettingsFileBytes, ';');
+  WriteFileBytes(path, bytes);
+  SettingsFile file;
+  EXPECT_TRUE(file.Open(path));
+  EXPECT_EQ(file.ReadNumber(u"MainX", 200), 200);
+  file.WriteNumber(u"MainX", 7);
+  file.Close();
+  EXPECT_TRUE(ReadFileBytes(path) == bytes);
+}
+
 }  // namespace
 }  // namespace qvx
