@@ -9,7 +9,7 @@ figures come from the Google Benchmark programs, as CPU time per iteration.
 Every input is generated here, once, into BUILD/bench-data.
 
 Usage: run_benchmarks.py BUILD [--only NAME,...] [--runs N] [--json FILE]
-Figures: scan, pack, extract-many, extract-one, fetch, pane, startup, idle.
+Figures: scan, pack, extract-many, extract-one, fetch, pane, startup, idle, lsp.
 """
 import argparse
 import json
@@ -502,6 +502,185 @@ def bench_idle(ctx):
                    "target": "0", "met": idle == 0, "note": note})
 
 
+# ------------------------------------------------------- language server ---
+
+class LspClient:
+    """The language server (qvxkeywords-cli lsp) on pipes, with the framing of
+    its protocol: just enough of a client to time it."""
+
+    def __init__(self, argv, cwd):
+        self.started = time.perf_counter()
+        self.child = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.next_id = 0
+
+    def send(self, message):
+        body = json.dumps(message).encode()
+        self.child.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.child.stdin.flush()
+
+    def receive(self):
+        length = None
+        while True:
+            line = self.child.stdout.readline()
+            if not line:
+                raise RuntimeError("lsp: the server ended")
+            if line in (b"\r\n", b"\n"):
+                break
+            name, _, value = line.decode().partition(":")
+            if name.strip().lower() == "content-length":
+                length = int(value)
+        return json.loads(self.child.stdout.read(length))
+
+    def request(self, method, params):
+        self.next_id += 1
+        self.send({"jsonrpc": "2.0", "id": self.next_id, "method": method, "params": params})
+        while True:
+            message = self.receive()
+            if message.get("id") == self.next_id:
+                if "error" in message:
+                    raise RuntimeError("lsp: %s: %s" % (method, message["error"]))
+                return message["result"]
+
+    def peak_kib(self):
+        with open("/proc/%d/status" % self.child.pid) as f:
+            for line in f:
+                if line.startswith("VmHWM"):
+                    return int(line.split()[1])
+        return 0
+
+    def close(self):
+        self.request("shutdown", None)
+        self.send({"jsonrpc": "2.0", "method": "exit"})
+        if self.child.wait(timeout=60) != 0:
+            raise RuntimeError("lsp: exit status %d" % self.child.returncode)
+
+
+def make_keyword_tree(folder, count, seed=17):
+    """A base folder whose sources define `count` distinct keywords of 4 to 12
+    letters, digits and "_", seven in ten commands, the rest functions."""
+    rng = random.Random(seed)
+    sources = os.path.join(folder, "Basic-master", "QVX4179Basic")
+    if os.path.exists(os.path.join(sources, "done")):
+        return
+    os.makedirs(sources, exist_ok=True)
+    letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    rest = letters + "0123456789_"
+    words = set()
+    while len(words) < count:
+        words.add(rng.choice(letters) + "".join(
+            rng.choice(rest) for _ in range(rng.randint(3, 11))))
+    words = sorted(words)
+    rng.shuffle(words)
+    commands = count * 7 // 10
+    with open(os.path.join(sources, "QVX4179Basic.ino"), "w") as f:
+        f.write('const char* BasicVersion = "QVX Basic bench";\n')
+    with open(os.path.join(sources, "Commands.ino"), "w") as f:
+        f.writelines('  if (Param0 == "%s") { return true; }\n' % w for w in words[:commands])
+    with open(os.path.join(sources, "Functions_and_var_management.ino"), "w") as f:
+        f.writelines('  if (FunctionName == "%s") { return 1; }\n' % w
+                     for w in words[commands:])
+    open(os.path.join(sources, "done"), "w").close()
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def bench_lsp(ctx):
+    """The language server: completion of a two-letter prefix among 100,000
+    keywords, timed by the client from request to answer; start to the answer
+    of initialize against the command line's own list on the same sources;
+    the server's peak memory with 100,000 keywords against list's."""
+    cli = ctx.bin("qvxkeywords-cli")
+    for count in ctx.sizes("lsp", [100000]):
+        folder = os.path.join(ctx.data, "lsp-%d" % count)
+        make_keyword_tree(folder, count)
+        client = LspClient([cli, "--folder", folder, "lsp"], folder)
+        client.request("initialize", {"processId": None, "capabilities": {}})
+        client.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
+        prefixes = [a + b for a in "ABCDEFGHIJKLMNOPQRSTUVWXYZ" for b in "AEIOUX"]
+        text = "\n".join(prefixes)
+        client.send({"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {
+            "textDocument": {"uri": "file:///bench.bas", "languageId": "qvxbasic",
+                             "version": 1, "text": text}}})
+        times = []
+        items = []
+        rng = random.Random(5)
+        for round_ in range(ctx.runs(2000) + 50):
+            line = rng.randrange(len(prefixes))
+            start = time.perf_counter()
+            result = client.request("textDocument/completion", {
+                "textDocument": {"uri": "file:///bench.bas"},
+                "position": {"line": line, "character": 2}})
+            seconds = time.perf_counter() - start
+            if round_ >= 50:  # the first ones warm the caches
+                times.append(seconds)
+                items.append(len(result["items"]))
+        server_peak = client.peak_kib()
+        client.close()
+        median = statistics.median(times) * 1000
+        p99 = percentile(times, 0.99) * 1000
+        REPORT.append({"figure": "lsp", "size": "%d keywords" % count,
+                       "ours": "completion median %s ms, p99 %s ms" % (num(median), num(p99)),
+                       "reference": None, "reference_name": "target", "ratio": None,
+                       "target": "p99 <= 5 ms", "met": p99 <= 5.0,
+                       "note": "%d requests, %s items each on the median" % (
+                           len(times), num(statistics.median(items)))})
+        print("%-13s %-14s completion median %s ms, p99 %s ms (max %s)  target p99 <= 5 ms %s"
+              "  %d requests, median %d items" % (
+                  "lsp", "%dk keywords" % (count // 1000), num(median), num(p99),
+                  num(max(times) * 1000), "met" if p99 <= 5.0 else "MISSED", len(times),
+                  statistics.median(items)), flush=True)
+
+        # The same in-process, without pipes and client: the server's own time.
+        inside = json.loads(subprocess.run(
+            [ctx.bin("bench/lsp_completion_perftest"), str(count), str(ctx.runs(2000))],
+            check=True, stdout=subprocess.PIPE, text=True).stdout)
+        met = inside["cpu_p99_ms"] <= 5.0
+        REPORT.append({"figure": "lsp-inside", "size": "%d keywords" % count,
+                       "ours": "CPU median %s ms, p99 %s ms; wall p99 %s ms" % (
+                           num(inside["cpu_median_ms"]), num(inside["cpu_p99_ms"]),
+                           num(inside["wall_p99_ms"])),
+                       "reference": None, "reference_name": "target", "ratio": None,
+                       "target": "p99 <= 5 ms", "met": met,
+                       "note": "in-process, %d bytes an answer" % inside["answer_bytes"]})
+        print("%-13s %-14s CPU median %s ms, p99 %s ms; wall median %s ms, p99 %s ms  "
+              "target p99 <= 5 ms %s  %d bytes an answer" % (
+                  "lsp-inside", "%dk keywords" % (count // 1000), num(inside["cpu_median_ms"]),
+                  num(inside["cpu_p99_ms"]), num(inside["wall_median_ms"]),
+                  num(inside["wall_p99_ms"]), "met" if met else "MISSED",
+                  inside["answer_bytes"]), flush=True)
+
+        _, list_peak, _, _ = run_timed([cli, "--folder", folder, "list"], cwd=folder,
+                                       memory=True)
+        ratio = server_peak / list_peak
+        report("lsp-memory", "%dk keywords" % (count // 1000), "%d KiB" % server_peak,
+               "%d KiB" % list_peak, "list", ratio, "<= 3", ratio <= 3,
+               "peak resident memory; the server keeps the index and a document")
+
+    # Start to the answer of initialize, on the sample sources, against list.
+    sample = os.path.join(os.path.dirname(HERE), "sample")
+    results = {"ours": Sample(), "reference": Sample()}
+    for round_ in range(ctx.runs(21) + 1):
+        for who in (["ours", "reference"] if round_ % 2 == 0 else ["reference", "ours"]):
+            if who == "ours":
+                client = LspClient([cli, "--folder", sample, "lsp"], sample)
+                client.request("initialize", {"processId": None, "capabilities": {}})
+                seconds = time.perf_counter() - client.started
+                client.close()
+                cpu = None
+            else:
+                seconds, _, _, cpu = run_timed([cli, "--folder", sample, "list"], cwd=sample)
+            if round_ > 0:
+                results[who].add(seconds, 0, cpu)
+    ours, ref = results["ours"], results["reference"]
+    ratio = ours.median / ref.median
+    report("lsp-start", "sample", ours.text(), ref.text(), "list", ratio, "<= 1.5",
+           ratio <= 1.5, "start to the answer of initialize; list to its end")
+
+
 FIGURES = {
     "scan": bench_scan,
     "pack": bench_pack,
@@ -511,6 +690,7 @@ FIGURES = {
     "pane": bench_pane,
     "startup": bench_startup,
     "idle": bench_idle,
+    "lsp": bench_lsp,
 }
 
 

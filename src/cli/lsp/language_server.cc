@@ -33,6 +33,8 @@ constexpr int kKindKeyword = 14;
 // A completion answer holds at most this many items and says when there are
 // more; typing on narrows the list.
 constexpr std::size_t kMaxCompletionItems = 1000;
+// Completion items made are kept for reuse, up to this many.
+constexpr std::size_t kMaxCachedItems = 20000;
 
 QString Q(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
@@ -352,6 +354,24 @@ QString LanguageServer::Facts(const IndexedKeyword& keyword) const {
          QStringLiteral(", line %1.").arg(static_cast<qulonglong>(keyword.line)) + "\n\n" + version;
 }
 
+const QJsonObject& LanguageServer::CompletionItem(const IndexedKeyword& keyword) {
+  // Items are made once for each keyword offered, as a keyword's facts stay
+  // the same until the list is read again; only the range differs.
+  if (item_cache_.size() >= kMaxCachedItems) item_cache_.clear();
+  auto [it, added] = item_cache_.try_emplace(&keyword);
+  if (added) {
+    const QString text = Q(keyword.text);
+    it->second = QJsonObject{
+        {"label", text},
+        {"kind", keyword.kind == KeywordKind::kFunction ? kKindFunction : kKindKeyword},
+        {"detail", QString::fromLatin1(KindName(keyword.kind))},
+        {"documentation", QJsonObject{{"kind", "markdown"}, {"value", Facts(keyword)}}},
+        {"filterText", text},
+    };
+  }
+  return it->second;
+}
+
 LanguageServer::Result LanguageServer::Completion(const QJsonValue& params) {
   Checker check;
   const QJsonObject object = check.Object(params, "params");
@@ -381,15 +401,10 @@ LanguageServer::Result LanguageServer::Completion(const QJsonValue& params) {
   };
   QJsonArray items;
   for (const IndexedKeyword* keyword : keywords) {
-    const QString text = Q(keyword->text);
-    items.append(QJsonObject{
-        {"label", text},
-        {"kind", keyword->kind == KeywordKind::kFunction ? kKindFunction : kKindKeyword},
-        {"detail", QString::fromLatin1(KindName(keyword->kind))},
-        {"documentation", QJsonObject{{"kind", "markdown"}, {"value", Facts(*keyword)}}},
-        {"filterText", text},
-        {"textEdit", QJsonObject{{"range", range}, {"newText", text}}},
-    });
+    QJsonObject item = CompletionItem(*keyword);
+    item.insert(QLatin1StringView("textEdit"),
+                QJsonObject{{"range", range}, {"newText", item.value(QLatin1StringView("label"))}});
+    items.append(item);
   }
   return QJsonObject{{"isIncomplete", more}, {"items", items}};
 }
@@ -504,6 +519,7 @@ void LanguageServer::ShowReport(const KeywordReport& report) {
 }
 
 void LanguageServer::ReplaceKeywords(KeywordIndex index, const KeywordReport& report) {
+  item_cache_.clear();
   index_ = std::move(index);
   if (!initialized_) {
     first_report_ = report;

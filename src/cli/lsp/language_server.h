@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cli/lsp/message_framing.h"
@@ -68,12 +69,14 @@ class LanguageServer {
   void Log(int type, const QString& text);
   void ShowReport(const KeywordReport& report);
   QString Facts(const IndexedKeyword& keyword) const;
+  const QJsonObject& CompletionItem(const IndexedKeyword& keyword);
 
   KeywordIndex index_;
   KeywordReport first_report_;
   std::string version_;
   Send send_;
   std::map<QString, TextDocument> documents_;
+  std::unordered_map<const IndexedKeyword*, QJsonObject> item_cache_;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
   bool initialized_ = false;
   bool shutdown_ = false;
