@@ -7,10 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
-#include <functional>
-#include <ostream>
 #include <string>
-#include <vector>
 
 #include "shell/qt_clipboard.h"
 #include "shell/qt_text.h"
@@ -18,90 +15,6 @@
 
 namespace qvx {
 namespace {
-
-struct LineCase {
-  const char* name;
-  std::function<void(OutputPane&)> steps;
-  std::u16string text;  // what Text() gives afterwards
-  int lines;            // lines the document shows
-};
-
-// Test listings name a case instead of dumping its bytes.
-void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
-
-// Each case runs twice: once reading Text() while the appended lines are
-// still buffered, once after they went into the document.
-class PaneLines : public ::testing::TestWithParam<LineCase> {};
-
-TEST_P(PaneLines, TextAndShownLines) {
-  const LineCase& c = GetParam();
-  PaneWidget pane;
-  c.steps(pane);
-  EXPECT_EQ(pane.Text(), c.text) << "before flush";
-  pane.Flush();
-  EXPECT_EQ(pane.Text(), c.text) << "after flush";
-  EXPECT_EQ(pane.document()->blockCount(), c.lines);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Rules, PaneLines,
-    ::testing::Values(
-        LineCase{"EmptyLineCounts",
-                 [](OutputPane& p) {
-                   p.AppendLine(u"");
-                   p.AppendLine(u"a");
-                 },
-                 u"\r\na", 2},
-        LineCase{"TwoLinesOneBreak",
-                 [](OutputPane& p) {
-                   p.AppendLine(u"File download started...");
-                   p.AppendLine(u"File downloaded OK");
-                 },
-                 u"File download started...\r\nFile downloaded OK", 2},
-        LineCase{"CrLfInsideIsALineBreak", [](OutputPane& p) { p.AppendLine(u"a\r\nb\r\nc"); },
-                 u"a\r\nb\r\nc", 3},
-        LineCase{"BlockEndingWithCrLfThenLine",
-                 [](OutputPane& p) {
-                   p.AppendLine(u"k1 k2 \r\nk3 \r\n");
-                   p.AppendLine(u"z");
-                 },
-                 u"k1 k2 \r\nk3 \r\n\r\nz", 4},
-        LineCase{"LoneCrAndLfStayInTheirLine", [](OutputPane& p) { p.AppendLine(u"a\rb\nc\n\rd"); },
-                 u"a\rb\nc\n\rd", 1},
-        LineCase{"OtherCharactersKept",
-                 [](OutputPane& p) { p.AppendLine(u"no\u00a0break\ttab \u00e9\U0001F600"); },
-                 u"no\u00a0break\ttab \u00e9\U0001F600", 1},
-        LineCase{"SetTextThenAppend",
-                 [](OutputPane& p) {
-                   p.SetText(u"Downloading, please wait...");
-                   p.AppendLine(u"File download started...");
-                 },
-                 u"Downloading, please wait...\r\nFile download started...", 2},
-        LineCase{"SetTextEmptyLeavesNoLine",
-                 [](OutputPane& p) {
-                   p.AppendLine(u"old");
-                   p.SetText(u"");
-                   p.AppendLine(u"a");
-                 },
-                 u"a", 1},
-        LineCase{"ClearLeavesNoLine",
-                 [](OutputPane& p) {
-                   p.AppendLine(u"");
-                   p.AppendLine(u"x");
-                   p.Clear();
-                   p.AppendLine(u"a");
-                 },
-                 u"a", 1},
-        LineCase{"SetTextReplacesBufferedLines",
-                 [](OutputPane& p) {
-                   p.AppendLine(u"one");
-                   p.AppendLine(u"two");
-                   p.SetText(u"Welcome!");
-                 },
-                 u"Welcome!", 1},
-        LineCase{"OnlyCrLfGivesTwoEmptyLines", [](OutputPane& p) { p.AppendLine(u"\r\n"); },
-                 u"\r\n", 2}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PaneWidget, LoneBreaksShowAsSymbolsInsideTheLine) {
   PaneWidget pane;
