@@ -23,6 +23,7 @@
 #include "keywords/sort_keywords.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
+#include "support/sample_keywords.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 #include "support/zip_writer.h"
@@ -77,71 +78,7 @@ CliResult Cli(const QStringList& arguments, const fs::path& cwd,
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-// The sample sources in the order found, worked out from the files: the
-// marker occurrences with a usable quoted text within 60 characters (REM in
-// a comment counts, the empty text, CLS without the blank and TOOFAR don't).
-struct SampleKeyword {
-  const char* keyword;
-  const char* category;
-  const char* file;
-  int line;
-};
-constexpr char kMainIno[] = "QVX4179Basic.ino";
 constexpr char kCommandsIno[] = "Commands.ino";
-constexpr char kFunctionsIno[] = "Functions_and_var_management.ino";
-const SampleKeyword kSampleFound[] = {
-    {"QVX Basic 4179 v1.3", "version", kMainIno, 9},
-    {"PRINT", "command", kCommandsIno, 8},
-    {"LET", "command", kCommandsIno, 9},
-    {"IF", "command", kCommandsIno, 10},
-    {"THEN", "command", kCommandsIno, 11},
-    {"GOTO", "command", kCommandsIno, 12},
-    {"GOSUB", "command", kCommandsIno, 13},
-    {"RETURN", "command", kCommandsIno, 14},
-    {"FOR", "command", kCommandsIno, 15},
-    {"NEXT", "command", kCommandsIno, 16},
-    {"INPUT", "command", kCommandsIno, 17},
-    {"LIST", "command", kCommandsIno, 18},
-    {"RUN", "command", kCommandsIno, 19},
-    {"NEW", "command", kCommandsIno, 20},
-    {"END", "command", kCommandsIno, 21},
-    {"DIM", "command", kCommandsIno, 22},
-    {"PINMODE", "command", kCommandsIno, 23},
-    {"DWRITE", "command", kCommandsIno, 24},
-    {"DELAY", "command", kCommandsIno, 25},
-    {"SAVE", "command", kCommandsIno, 26},
-    {"LOAD", "command", kCommandsIno, 27},
-    {"_TRACE", "command", kCommandsIno, 28},
-    {"REM", "command", kCommandsIno, 30},
-    {"PRINT", "command", kCommandsIno, 36},
-    {"ABS", "function", kFunctionsIno, 7},
-    {"SIN", "function", kFunctionsIno, 8},
-    {"COS", "function", kFunctionsIno, 9},
-    {"SQR", "function", kFunctionsIno, 10},
-    {"INT", "function", kFunctionsIno, 11},
-    {"RND", "function", kFunctionsIno, 12},
-    {"MILLIS", "function", kFunctionsIno, 13},
-    {"DREAD", "function", kFunctionsIno, 14},
-    {"AREAD", "function", kFunctionsIno, 15},
-    {"LEN$", "function", kFunctionsIno, 16},
-    {"Chr$", "function", kFunctionsIno, 17},
-    {"9LIVES", "function", kFunctionsIno, 18},
-};
-
-// Sort: code-unit order (digits, upper case, "_", lower case; "COS" before
-// "Chr$"), joined by CR LF with none after the last.
-constexpr char kSampleSorted[] =
-    "9LIVES\r\nABS\r\nAREAD\r\nCOS\r\nChr$\r\nDELAY\r\nDIM\r\nDREAD\r\nDWRITE\r\nEND\r\nFOR\r\n"
-    "GOSUB\r\nGOTO\r\nIF\r\nINPUT\r\nINT\r\nLEN$\r\nLET\r\nLIST\r\nLOAD\r\nMILLIS\r\nNEW\r\n"
-    "NEXT\r\nPINMODE\r\nPRINT\r\nPRINT\r\nQVX Basic 4179 v1.3\r\nREM\r\nRETURN\r\nRND\r\nRUN\r\n"
-    "SAVE\r\nSIN\r\nSQR\r\nTHEN\r\n_TRACE";
-
-// Export: "INT" fills the first line to 81 characters with its blank;
-// the version entry lands behind other keywords and so closes nothing.
-constexpr char kSampleExported[] =
-    "9LIVES ABS AREAD COS Chr$ DELAY DIM DREAD DWRITE END FOR GOSUB GOTO IF INPUT INT \r\n"
-    "LEN$ LET LIST LOAD MILLIS NEW NEXT PINMODE PRINT PRINT QVX Basic 4179 v1.3 REM \r\n"
-    "RETURN RND RUN SAVE SIN SQR THEN _TRACE \r\n";
 
 const fs::path kSampleDir = QVX_SAMPLE_DIR;
 const fs::path kSampleSub = kSampleDir / "Basic-master" / "QVX4179Basic";
@@ -156,7 +93,7 @@ TEST_F(CliTest, ListShowsTheSampleKeywordsInTheOrderFound) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   std::string expected;
-  for (const SampleKeyword& k : kSampleFound) expected += std::string(k.keyword) + "\n";
+  for (const test::SampleKeyword& k : test::Sample().found) expected += k.keyword + "\n";
   EXPECT_EQ(result.out, expected);
 }
 
@@ -168,9 +105,10 @@ TEST_F(CliTest, ListJsonGivesCategoryFileAndLine) {
       QJsonDocument::fromJson(QByteArray::fromStdString(result.out), &error);
   ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
   const QJsonArray array = document.array();
-  ASSERT_EQ(array.size(), static_cast<qsizetype>(std::size(kSampleFound)));
+  const std::vector<test::SampleKeyword>& found = test::Sample().found;
+  ASSERT_EQ(array.size(), static_cast<qsizetype>(found.size()));
   for (qsizetype i = 0; i < array.size(); ++i) {
-    const SampleKeyword& k = kSampleFound[i];
+    const test::SampleKeyword& k = found[static_cast<size_t>(i)];
     const QJsonObject object = array[i].toObject();
     EXPECT_EQ(object.keys(), (QStringList{"category", "file", "keyword", "line"}));
     EXPECT_EQ(object["keyword"].toString().toStdString(), k.keyword) << i;
@@ -183,11 +121,11 @@ TEST_F(CliTest, ListJsonGivesCategoryFileAndLine) {
 TEST_F(CliTest, SortAndExportGiveTheClipboardTextsOfTheSample) {
   const CliResult sorted = Cli({"--folder", Q(kSampleDir), "sort"}, cwd_.path());
   EXPECT_EQ(sorted.status, 0);
-  EXPECT_EQ(sorted.out, kSampleSorted);
+  EXPECT_EQ(sorted.out, test::Sample().sorted_text);
   EXPECT_EQ(sorted.err, "");
   const CliResult exported = Cli({"export", "--folder", Q(kSampleDir)}, cwd_.path());
   EXPECT_EQ(exported.status, 0);
-  EXPECT_EQ(exported.out, kSampleExported);
+  EXPECT_EQ(exported.out, test::Sample().export_text);
   EXPECT_EQ(exported.err, "");
 }
 
@@ -259,7 +197,7 @@ TEST_F(CliTest, SettingsFileOptionAndFolderOverride) {
       Cli({"sort", "--settings", "elsewhere/s.ini", "--folder", Q(kSampleDir / "Basic-master")},
           cwd_.path());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, kSampleSorted);
+  EXPECT_EQ(result.out, test::Sample().sorted_text);
 
   const CliResult without_folder = Cli({"sort", "--settings", "elsewhere/s.ini"}, cwd_.path());
   EXPECT_EQ(without_folder.status, 1);
@@ -319,12 +257,12 @@ TEST_F(CliTest, OutputFileIsReplacedWholeOrNotAtAll) {
   const CliResult first = Cli({"export", "--folder", Q(kSampleDir), "-o", "out.txt"}, cwd_.path());
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out, "");
-  EXPECT_EQ(ReadFileBytes(out), kSampleExported);
+  EXPECT_EQ(ReadFileBytes(out), test::Sample().export_text);
 
   WriteFileBytes(out, "OLD");
   const CliResult replaced = Cli({"sort", "-o", Q(out), "--folder", Q(kSampleDir)}, cwd_.path());
   EXPECT_EQ(replaced.status, 0) << replaced.err;
-  EXPECT_EQ(ReadFileBytes(out), kSampleSorted);
+  EXPECT_EQ(ReadFileBytes(out), test::Sample().sorted_text);
 
   // The new text can't be written whole: the old file stays, and no
   // temporary file is left beside it.
@@ -399,7 +337,7 @@ TEST_F(CliTest, HelpAndVersion) {
 // asked; -o writes the same bytes.
 TEST_F(CliTest, SyntaxWritesTheSampleWordsInEachFormat) {
   SyntaxInput sample;
-  for (const SampleKeyword& k : kSampleFound) {
+  for (const test::SampleKeyword& k : test::Sample().found) {
     const std::u16string keyword = FromUtf8(k.keyword);
     if (std::string(k.category) == "version") sample.version = keyword;
     if (std::string(k.category) == "command") sample.commands.push_back(keyword);
@@ -436,7 +374,7 @@ TEST_F(CliTest, SyntaxWritesTheSampleWordsInEachFormat) {
 // words, with the extension asked for.
 TEST_F(CliTest, EditorFilesAloneAreTheWritersOwn) {
   SyntaxInput sample;
-  for (const SampleKeyword& k : kSampleFound) {
+  for (const test::SampleKeyword& k : test::Sample().found) {
     const std::u16string keyword = FromUtf8(k.keyword);
     if (std::string(k.category) == "version" && sample.version.empty()) sample.version = keyword;
     if (std::string(k.category) == "command") sample.commands.push_back(keyword);
@@ -500,7 +438,7 @@ TEST_F(CliDownloadTest, FetchesAndUnpacksIntoTheBaseFolder) {
               ReadFileBytes(kSampleSub / kCommandsIno));
 
   const CliResult sorted = Cli({"sort", "--folder", "base"}, cwd_.path());
-  EXPECT_EQ(sorted.out, kSampleSorted);
+  EXPECT_EQ(sorted.out, test::Sample().sorted_text);
 }
 
 TEST_F(CliDownloadTest, TakesAddressAndFolderFromTheSettingsAndIsQuietWhenAsked) {

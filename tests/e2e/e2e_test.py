@@ -17,6 +17,7 @@ usage: e2e_test.py --binary QVXKEYWORDS --sample-zip MASTER_ZIP --out DIR
 import argparse
 import functools
 import http.server
+import json
 import os
 import shutil
 import struct
@@ -28,7 +29,8 @@ import time
 import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from xsession import (  # noqa: E402
     DEFAULT_URL, Failure, XSession, check, missing_tools, settings_bytes, wait_for)
 
@@ -50,53 +52,16 @@ BUTTONS = {
 }
 PANE_POINT = (100, 100)
 
-# --- What the sample sources must give, worked out by hand -----------------
-#
-# QVX4179Basic.ino: one "BasicVersion =" (the println(BasicVersion) has no
-# " =").  Commands.ino: 21 dispatch lines, then the "REM" inside a comment
-# counts, Param0=="CLS" has no blank and is no marker, Param0 == "" is an
-# empty name, the TOOFAR line puts its quote beyond the 60-character window,
-# and PRINT comes a second time.  Functions_and_var_management.ino: 12 names,
-# "Chr$" with lower-case letters and "9LIVES" starting with a digit.
-MAIN_KEYWORDS = ["QVX Basic 4179 v1.3"]
-COMMAND_KEYWORDS = [
-    "PRINT", "LET", "IF", "THEN", "GOTO", "GOSUB", "RETURN", "FOR", "NEXT",
-    "INPUT", "LIST", "RUN", "NEW", "END", "DIM", "PINMODE", "DWRITE", "DELAY",
-    "SAVE", "LOAD", "_TRACE", "REM", "PRINT",
-]
-FUNCTION_KEYWORDS = [
-    "ABS", "SIN", "COS", "SQR", "INT", "RND", "MILLIS", "DREAD", "AREAD",
-    "LEN$", "Chr$", "9LIVES",
-]
-
-REFRESH_LINES = (
-    ['Reading "QVX4179Basic.ino"', "Scanning for BasicVersion ="] + MAIN_KEYWORDS
-    + ['Reading "Commands.ino"', "Scanning for Param0 =="] + COMMAND_KEYWORDS
-    + ['Reading "Functions_and_var_management.ino"', "Scanning for FunctionName =="]
-    + FUNCTION_KEYWORDS)
-REFRESH_TEXT = CRLF.join(REFRESH_LINES)
-
-# Code-unit order: the digit first, then upper case ("COS" before "Chr$",
-# since "O" < "h"), the underscore last.
-SORTED_KEYWORDS = [
-    "9LIVES", "ABS", "AREAD", "COS", "Chr$", "DELAY", "DIM", "DREAD", "DWRITE",
-    "END", "FOR", "GOSUB", "GOTO", "IF", "INPUT", "INT", "LEN$", "LET", "LIST",
-    "LOAD", "MILLIS", "NEW", "NEXT", "PINMODE", "PRINT", "PRINT",
-    "QVX Basic 4179 v1.3", "REM", "RETURN", "RND", "RUN", "SAVE", "SIN", "SQR",
-    "THEN", "_TRACE",
-]
-SORT_TEXT = CRLF.join(SORTED_KEYWORDS)
-
-# Packed at width 80.  Line 1 reaches exactly 80 with "INT" (81 with its
-# blank), so "LEN$" opens line 2.  The version entry lands behind other
-# keywords on line 2 and closes nothing: "REM" still follows it (78 <= 80);
-# "RETURN" (79 + 6 > 80) opens line 3.
-EXPORT_LINES = [
-    "9LIVES ABS AREAD COS Chr$ DELAY DIM DREAD DWRITE END FOR GOSUB GOTO IF INPUT INT ",
-    "LEN$ LET LIST LOAD MILLIS NEW NEXT PINMODE PRINT PRINT QVX Basic 4179 v1.3 REM ",
-    "RETURN RND RUN SAVE SIN SQR THEN _TRACE ",
-]
-EXPORT_TEXT = "".join(line + CRLF for line in EXPORT_LINES)
+# --- What the sample sources must give ---------------------------------------
+# Worked out by hand from sample/ and the scanning rule; the file says how.
+with open(os.path.join(HERE, "..", "support", "sample_keywords.json"), encoding="utf-8") as f:
+    SAMPLE = json.load(f)
+REFRESH_TEXT = CRLF.join(
+    line for source in SAMPLE["sources"]
+    for line in [f'Reading "{source["file"]}"', f'Scanning for {source["marker"]}']
+    + [k["keyword"] for k in source["found"]])
+SORT_TEXT = CRLF.join(SAMPLE["sorted"])
+EXPORT_TEXT = "".join(line + CRLF for line in SAMPLE["export_lines"])
 
 
 # --- Plumbing ---------------------------------------------------------------

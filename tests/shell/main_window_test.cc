@@ -27,6 +27,7 @@
 #include "support/next_modal.h"
 #include "support/qt_helpers.h"
 #include "support/qt_print.h"
+#include "support/sample_keywords.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
 
@@ -483,35 +484,6 @@ TEST(RunShell, CloseStoresTheWindowGeometry) {
             "[Group]\r\nMainX = 1\r\n");
 }
 
-// The sample sources' keywords, worked out by hand from sample/: the traps
-// (a marker without its blank, an empty name, a name too far behind its
-// marker) yield nothing, the marker inside a comment yields "REM", and the
-// second "PRINT" stays.
-const char16_t kSampleRefresh[] =
-    u"Reading \"QVX4179Basic.ino\"\r\n"
-    u"Scanning for BasicVersion =\r\n"
-    u"QVX Basic 4179 v1.3\r\n"
-    u"Reading \"Commands.ino\"\r\n"
-    u"Scanning for Param0 ==\r\n"
-    u"PRINT\r\nLET\r\nIF\r\nTHEN\r\nGOTO\r\nGOSUB\r\nRETURN\r\nFOR\r\nNEXT\r\nINPUT\r\nLIST\r\n"
-    u"RUN\r\nNEW\r\nEND\r\nDIM\r\nPINMODE\r\nDWRITE\r\nDELAY\r\nSAVE\r\nLOAD\r\n_TRACE\r\nREM\r\n"
-    u"PRINT\r\n"
-    u"Reading \"Functions_and_var_management.ino\"\r\n"
-    u"Scanning for FunctionName ==\r\n"
-    u"ABS\r\nSIN\r\nCOS\r\nSQR\r\nINT\r\nRND\r\nMILLIS\r\nDREAD\r\nAREAD\r\nLEN$\r\nChr$\r\n9LIVES";
-
-const char kSampleSorted[] =
-    "9LIVES\r\nABS\r\nAREAD\r\nCOS\r\nChr$\r\nDELAY\r\nDIM\r\nDREAD\r\nDWRITE\r\nEND\r\nFOR\r\n"
-    "GOSUB\r\nGOTO\r\nIF\r\nINPUT\r\nINT\r\nLEN$"
-    "\r\nLET\r\nLIST\r\nLOAD\r\nMILLIS\r\nNEW\r\nNEXT\r\n"
-    "PINMODE\r\nPRINT\r\nPRINT\r\nQVX Basic 4179 v1.3\r\nREM\r\nRETURN\r\nRND\r\nRUN\r\nSAVE\r\n"
-    "SIN\r\nSQR\r\nTHEN\r\n_TRACE";
-
-const char kSampleExport[] =
-    "9LIVES ABS AREAD COS Chr$ DELAY DIM DREAD DWRITE END FOR GOSUB GOTO IF INPUT INT \r\n"
-    "LEN$ LET LIST LOAD MILLIS NEW NEXT PINMODE PRINT PRINT QVX Basic 4179 v1.3 REM \r\n"
-    "RETURN RND RUN SAVE SIN SQR THEN _TRACE \r\n";
-
 // The whole job through the buttons: download the sample archive into an
 // empty base folder, then sort and export what the refresh found.
 TEST_F(MainWindowTest, DownloadSortAndExportTheSampleArchive) {
@@ -519,20 +491,23 @@ TEST_F(MainWindowTest, DownloadSortAndExportTheSampleArchive) {
   server.Put("master.zip", ReadFileBytes(QVX_SAMPLE_ZIP));
   state.settings.ArchiveUrl = ToU16(QString::fromStdString(server.Http() + "/files/master.zip"));
   Open();
+  const std::u16string refresh_text = ToU16(QString::fromStdString(test::Sample().refresh_text));
+  const QString sorted_text = QString::fromStdString(test::Sample().sorted_text);
+  const QString export_text = QString::fromStdString(test::Sample().export_text);
   Press("downloadButton");
-  EXPECT_EQ(Pane().Text(), kSampleRefresh);
+  EXPECT_EQ(Pane().Text(), refresh_text);
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "QVXmaster.zip"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Basic-master/QVX4179Basic/Commands.ino"));
 
   Press("sortButton");
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(kSampleSorted));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), sorted_text);
   Press("exportButton");
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(kSampleExport));
-  EXPECT_EQ(Pane().Text(), ToU16(QString::fromUtf8(kSampleExport)));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), export_text);
+  EXPECT_EQ(Pane().Text(), ToU16(export_text));
 
   // A refresh after the sort lists the keywords in the order found again.
   Press("refreshButton");
-  EXPECT_EQ(Pane().Text(), kSampleRefresh);
+  EXPECT_EQ(Pane().Text(), refresh_text);
 }
 
 }  // namespace
