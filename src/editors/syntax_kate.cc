@@ -2,6 +2,7 @@
 // one context. Keyword lists can't be used: their words end at the engine's
 // delimiters, which a blank always is, so "end if" could never be one word.
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 #include "editors/syntax_writers.h"
 
@@ -41,6 +42,23 @@ std::string WriteKateSyntax(const KeywordSet& set) {
   xml.writeAttribute("casesensitive", set.case_sensitive ? "1" : "0");
 
   xml.writeStartElement("highlighting");
+  // Kate completes from a definition's keyword lists. The rules below don't
+  // use them (their word ends are the engine's, not ours), so the lists
+  // serve completion alone.
+  for (auto [name, entries] :
+       {std::pair{"commands", &set.commands}, std::pair{"functions", &set.functions}}) {
+    xml.writeStartElement("list");
+    xml.writeAttribute("name", name);
+    for (const KeywordEntry& entry : *entries) {
+      // XML can't hold most control characters; such a keyword is only
+      // highlighted, through its escaped pattern.
+      const bool control = std::any_of(entry.text.begin(), entry.text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+      });
+      if (!control) xml.writeTextElement("item", entry.text);
+    }
+    xml.writeEndElement();
+  }
   xml.writeStartElement("contexts");
   xml.writeStartElement("context");
   xml.writeAttribute("name", "Normal");
