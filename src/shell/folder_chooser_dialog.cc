@@ -19,9 +19,10 @@ namespace {
 // parent's listing, so it shows and is what OK answers.
 void SelectInitialFolder(QFileDialog& dialog, std::u16string_view initial) {
   if (initial.empty()) {
-    // Nothing selected; open where relative names resolve rather than at
-    // the folder a previous chooser was left in.
-    dialog.setDirectory(QDir::currentPath());
+    // No base folder yet: the user's home folder, where a folder for the
+    // sources is usually made (the working directory may be a hidden
+    // configuration folder that Enter would otherwise make the base folder).
+    dialog.setDirectory(QDir::homePath());
     return;
   }
   const QString path = QString::fromStdString(NativePath(initial));

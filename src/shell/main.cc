@@ -1,8 +1,9 @@
-// The program entry. It takes no arguments.
+// The program entry: --help and --version, or the window.
 #include <QApplication>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "base/utf8_locale.h"
 #include "shell/run_shell.h"
@@ -18,7 +19,24 @@ bool HasDisplay() {
 }
 }  // namespace
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
+  // The usual two options answer on the terminal, without a display; any
+  // other argument is refused rather than opening a window nobody asked for.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(qvx::kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("qvxkeywords %s\n", QVX_VERSION);
+      return 0;
+    }
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "qvxkeywords: unknown argument '%s'\n%s", argv[1], qvx::kUsage);
+    return 2;
+  }
   // Without a display Qt would abort with its own message.
   if (!HasDisplay()) {
     std::fprintf(stderr, "%s\n", qvx::kNoDisplay);
@@ -28,7 +46,7 @@ int main(int /*argc*/, char** argv) {
   // partial file is removed, the settings file keeps its old bytes) instead
   // of ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
-  // No argument reaches Qt either.
+  // No argument reaches Qt.
   int qt_argc = 1;
   char* qt_argv[] = {argv[0], nullptr};
   QApplication app(qt_argc, qt_argv);

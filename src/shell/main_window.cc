@@ -1,8 +1,10 @@
 #include "shell/main_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -10,11 +12,15 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "keywords/export_keywords.h"
 #include "keywords/refresh_keywords.h"
@@ -25,6 +31,7 @@
 #include "shell/progress_dialog.h"
 #include "shell/qt_text.h"
 #include "shell/shell_strings.h"
+#include "shell/window_placement.h"
 
 namespace qvx {
 
@@ -83,17 +90,15 @@ QFont PaneFont(const QWidget& widget) {
   return font;
 }
 
-// The stored client size, limited to the available area of the screen the
-// stored position lies on (the primary screen when it lies on none): a huge
-// stored size would otherwise take gigabytes for the window's buffer, and be
-// stored again at the end. The position is left as stored.
-QSize ClientSizeAtStart(const Settings& s) {
-  QSize size(s.MainW, s.MainH);
-  QScreen* screen = QGuiApplication::screenAt(QPoint(s.MainX, s.MainY));
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen != nullptr) size = size.boundedTo(screen->availableGeometry().size());
-  return size;
+// The conversion of the screen a window stands on.
+ScreenScale ScaleOf(const QScreen& screen) {
+  return {screen.geometry().topLeft(), screen.devicePixelRatio()};
 }
+
+// Stored numbers can be anything a 32-bit number holds; these bounds keep
+// every sum below in range and leave any real screen layout untouched.
+constexpr int kFarthest = 1 << 24;
+constexpr int kLargest = 1 << 20;
 
 // The pane as a long command writes to it: every line is painted at once,
 // without waiting for the event loop.
@@ -145,16 +150,13 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   setPalette(background);
   setAutoFillBackground(true);
 
-  // The stored values go to the window as they are. Qt never maps a
-  // top-level window with an empty client area, so a stored width or height
-  // of zero or less would leave an invisible window that can't be closed;
-  // with this minimum such a window opens as a frame around a 1 x 1 client
-  // area instead (and stores that size at the end).
+  // Qt never maps a top-level window with an empty client area, so a stored
+  // width or height of zero or less would leave an invisible window that
+  // can't be closed; with this minimum such a window opens as a frame around
+  // a 1 x 1 client area instead.
   setMinimumSize(1, 1);
-  const Settings& s = state_.settings;
-  const QSize client = ClientSizeAtStart(s);
-  move(s.MainX, s.MainY);  // outer frame position
-  resize(client);          // client size
+  PlaceAtStart();
+  const QSize client = size();
 
   pane_ = new PaneWidget(this);
   pane_->setObjectName(QStringLiteral("pane"));
@@ -171,6 +173,17 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
     buttons_->addButton(button, spec.id);
   }
   connect(buttons_, &QButtonGroup::idClicked, this, &MainWindow::RunCommand);
+  QAbstractButton* help = buttons_->button(kHelpId);
+  help->setShortcut(QKeySequence(Qt::ALT | Qt::Key_H));
+  help->setToolTip(ToQString(kHelpTip));
+  // The desktop's usual keys: F1 for the help, Ctrl+Q to close as the close
+  // box does.
+  // (Named keys: the platform's standard sequences for these are empty
+  // where no desktop theme runs.)
+  auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(f1, &QShortcut::activated, help, &QAbstractButton::click);
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
   FitButtonFont();
 
   pane_->setFont(PaneFont(*this));
@@ -180,6 +193,77 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::PlaceAtStart() {
+  const Settings& s = state_.settings;
+  const QRect stored(std::clamp(s.MainX, -kFarthest, kFarthest),
+                     std::clamp(s.MainY, -kFarthest, kFarthest), std::clamp(s.MainW, 1, kLargest),
+                     std::clamp(s.MainH, 1, kLargest));
+  // Every screen in device pixels, the primary one first.
+  std::vector<QScreen*> screens;
+  if (QScreen* primary = QGuiApplication::primaryScreen()) screens.push_back(primary);
+  for (QScreen* screen : QGuiApplication::screens()) {
+    if (screen != QGuiApplication::primaryScreen()) screens.push_back(screen);
+  }
+  std::vector<QRect> areas;
+  for (const QScreen* screen : screens)
+    areas.push_back(ScaleOf(*screen).ToDevice(screen->geometry()));
+  const int index = ScreenHoldingMost(stored, areas);
+  if (index < 0) {
+    placed_ = stored;
+  } else {
+    // The whole window on the screen that holds most of it; the outer frame
+    // is not known before the window is shown, so this fits the client area
+    // at the frame's corner, and the first paint fits the frame
+    // (FitFrameOnScreen).
+    const QScreen& screen = *screens[static_cast<size_t>(index)];
+    const ScreenScale scale = ScaleOf(screen);
+    const QRect fitted = FitInside(stored, scale.ToDevice(screen.availableGeometry()));
+    placed_ = QRect(scale.ToLogical(fitted.topLeft()),
+                    scale.ToLogical(fitted.size()).boundedTo(screen.availableGeometry().size()));
+  }
+  const QScopedValueRollback placing(placing_, true);
+  move(placed_.topLeft());  // outer frame position
+  resize(placed_.size());   // client size
+}
+
+void MainWindow::FitFrameOnScreen() {
+  const QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  const QRect frame = frameGeometry();
+  const QRect fitted = FitInside(frame, screen->availableGeometry());
+  if (fitted == frame) return;
+  placed_ = QRect(fitted.topLeft(), size() - (frame.size() - fitted.size()));
+  const QScopedValueRollback placing(placing_, true);
+  move(placed_.topLeft());
+  resize(placed_.size());
+}
+
+void MainWindow::NoteUserGeometry() {
+  // Until the window is exposed the window system is still placing it;
+  // after that, a change the program did not ask for is the user's (or the
+  // window manager's on the user's behalf). Only the values that changed are
+  // taken, so a move does not round the stored size through the scale.
+  const QRect now(pos(), size());
+  const QWindow* handle = windowHandle();
+  if (placing_ || handle == nullptr || !handle->isExposed() || now == placed_ ||
+      screen() == nullptr) {
+    return;
+  }
+  const ScreenScale scale = ScaleOf(*screen());
+  Settings& s = state_.settings;
+  if (now.topLeft() != placed_.topLeft()) {
+    const QPoint device = scale.ToDevice(now.topLeft());
+    s.MainX = device.x();
+    s.MainY = device.y();
+  }
+  if (now.size() != placed_.size()) {
+    const QSize device = scale.ToDevice(now.size());
+    s.MainW = device.width();
+    s.MainH = device.height();
+  }
+  placed_ = now;
+}
 
 void MainWindow::Start(std::u16string_view notice) {
   ++busy_;
@@ -215,6 +299,14 @@ void MainWindow::RunCommand(int id) {
 
 void MainWindow::RequestQuit() {
   quit_requested_ = true;
+  // The folder chooser and message boxes close as Cancel does, so the
+  // command or start-up that shows them ends now; the progress dialog's
+  // command runs to its end as it would for a close request.
+  for (int nested = 0; nested < 8; ++nested) {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr || box == progress_) break;
+    box->reject();
+  }
   EndLoopIfRequested();
 }
 
@@ -258,10 +350,11 @@ void MainWindow::FitButtonFont() {
     for (QAbstractButton* button : buttons_->buttons()) {
       QStyleOptionButton option;
       option.initFrom(button);
-      option.text = button->text();
+      // The label as drawn: the mnemonic's "&" is not.
+      option.text = button->text().remove(QLatin1Char('&'));
       const QRect inside = style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
       const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
-      if (metrics.horizontalAdvance(button->text()) > inside.width() - margin ||
+      if (metrics.horizontalAdvance(option.text) > inside.width() - margin ||
           metrics.height() > inside.height()) {
         fits = false;
         break;
@@ -276,8 +369,8 @@ void MainWindow::FitButtonFont() {
 void MainWindow::ShowHelp() { ShowMessage(this, kHelpTitle, HelpText()); }
 
 WindowGeometry MainWindow::Geometry() const {
-  const QPoint outer = pos();
-  return {outer.x(), outer.y(), width(), height()};
+  const Settings& s = state_.settings;
+  return {s.MainX, s.MainY, s.MainW, s.MainH};
 }
 
 void MainWindow::PlacePane() {
@@ -285,8 +378,21 @@ void MainWindow::PlacePane() {
                      std::max(0, height() - kPaneHeightLess));
 }
 
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  NoteUserGeometry();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (painted_) return;
+  painted_ = true;
+  FitFrameOnScreen();
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  NoteUserGeometry();
   // The first resize event comes with the window being shown, not with a
   // change of size: the pane keeps the place it was created at.
   if (event->oldSize().isValid() && event->size() != event->oldSize()) PlacePane();

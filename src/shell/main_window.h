@@ -46,14 +46,18 @@ class MainWindow : public QWidget {
   void Start(std::u16string_view notice = {});
 
   // Ends the command loop as the close request does, for a request from
-  // outside the window (a signal). While a command or start-up runs, it
+  // outside the window (a signal). An open folder chooser or message box is
+  // closed as Cancel closes it; while a command or start-up runs, the request
   // takes effect when that ends.
   void RequestQuit();
 
   // The "?" command: the help text in a message box.
   void ShowHelp();
 
-  // Outer position and client size as the window reports them now.
+  // The geometry to store: outer position and client size in device pixels.
+  // It is the stored one until the user moves or resizes the window, then
+  // where the user put it; the program's own placement at start (fitting the
+  // window onto a screen) never changes it.
   WindowGeometry Geometry() const;
 
   // What every download is told beyond its address and its progress; the
@@ -62,6 +66,8 @@ class MainWindow : public QWidget {
   FetchOptions& DownloadOptions() { return download_options_; }
 
  protected:
+  void moveEvent(QMoveEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -72,6 +78,16 @@ class MainWindow : public QWidget {
   // pane's) do nothing.
   void RunCommand(int id);
   void PlacePane();
+  // Opens the window at the stored geometry, converted from device pixels and
+  // moved (made smaller only where it must) fully onto the screen that holds
+  // most of it.
+  void PlaceAtStart();
+  // Once the frame is known (first paint): the same for the outer frame.
+  void FitFrameOnScreen();
+  // A move or resize that the program did not make: once the window is
+  // exposed, the user's, unless it only confirms placed_; it goes into the
+  // stored geometry.
+  void NoteUserGeometry();
   // "Download" with its progress dialog; the refresh follows a success only.
   void Download();
   // The largest font, up to the window's own, in which every button's label
@@ -84,6 +100,9 @@ class MainWindow : public QWidget {
 
   int busy_ = 0;  // start-up or a command is running
   bool quit_requested_ = false;
+  bool painted_ = false;
+  bool placing_ = false;  // the program itself moves or resizes the window
+  QRect placed_;          // outer position and client size last asked for or seen
 
   ShellState& state_;
   PaneWidget* pane_ = nullptr;

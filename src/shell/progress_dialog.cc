@@ -108,8 +108,15 @@ bool ProgressDialog::Step(const QString& heading, const QString& detail, int per
   last_step_ms_ = clock_.elapsed();
   heading_->setText(heading);
   detail_->setText(detail);
-  if (percent >= 0) bar_->setValue(percent);
-  if (bar_->isVisibleTo(this) != (percent >= 0)) bar_->setVisible(percent >= 0);
+  // A share when the length is known; without one a busy bar (an empty
+  // range), which moves on its own, so the dialog still shows life.
+  if (percent >= 0) {
+    bar_->setRange(0, 100);
+    bar_->setValue(percent);
+  } else {
+    bar_->setRange(0, 0);
+  }
+  if (!bar_->isVisibleTo(this)) bar_->show();
   if (!isVisible()) show();
   // The main window is blocked by the dialog: this paints and answers the
   // window manager, takes the dialog's own input, and starts nothing else.

@@ -1,6 +1,7 @@
 #include "shell/run_shell.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <memory>
 
 #include "retrieval/fetch_to_file.h"
@@ -12,6 +13,27 @@
 
 namespace qvx {
 
+namespace {
+
+// What the run stores, for an end that never comes back to RunShell: when the
+// display connection breaks, the window system's layer reports it and calls
+// exit() from inside the event loop. The settings are then written from here,
+// with the geometry last seen and everything else as it stands in memory.
+SettingsFile* unsaved_file = nullptr;
+const Settings* unsaved_settings = nullptr;
+
+void SaveAtExit() {
+  if (unsaved_file == nullptr || unsaved_settings == nullptr) return;
+  Settings settings = *unsaved_settings;
+  const WindowGeometry last{settings.MainX, settings.MainY, settings.MainW, settings.MainH};
+  SaveSettings(*unsaved_file, settings, last);
+  unsaved_file->Close();
+  unsaved_file = nullptr;
+  unsaved_settings = nullptr;
+}
+
+}  // namespace
+
 int RunShell() {
   // From here on SIGTERM, SIGHUP and SIGINT wait for the event loop instead
   // of ending the process with the run's settings unsaved.
@@ -19,6 +41,10 @@ int RunShell() {
   ShellState state;
   SettingsFile settings_file;
   LoadSettings(settings_file, state.settings);
+  unsaved_file = &settings_file;
+  unsaved_settings = &state.settings;
+  static const bool registered = std::atexit(SaveAtExit) == 0;
+  (void)registered;
 
   auto window = std::make_unique<MainWindow>(state);
   const CaretBlinkLimit caret_blink_limit;
@@ -32,6 +58,8 @@ int RunShell() {
     QApplication::exec();
   }  // a signal from now on finds nobody reading: shutdown goes on undisturbed
 
+  unsaved_file = nullptr;
+  unsaved_settings = nullptr;
   SaveSettings(settings_file, state.settings, window->Geometry());
   window.reset();
   settings_file.Close();

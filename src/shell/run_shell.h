@@ -9,7 +9,10 @@ namespace qvx {
 // then stores the settings (while the window exists), closes the window,
 // writes the settings file and releases the network layer. SIGTERM, SIGHUP
 // and SIGINT end the loop as the close request does (after the command that
-// runs when one arrives). Returns the exit status, 0.
+// runs when one arrives; an open folder chooser or message box is closed as
+// Cancel). When the display connection breaks and the window system's layer
+// ends the process with exit(), the settings are written all the same, with
+// the geometry last stored. Returns the exit status, 0.
 int RunShell();
 
 }  // namespace qvx

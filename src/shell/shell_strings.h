@@ -6,12 +6,15 @@ namespace qvx {
 inline constexpr char16_t kWindowTitle[] = u"QVX4179Basic Keyword / Function list";
 inline constexpr char16_t kWelcome[] = u"Welcome!";
 
-inline constexpr char16_t kConfigLabel[] = u"Config";
-inline constexpr char16_t kDownloadLabel[] = u"Download";
-inline constexpr char16_t kRefreshLabel[] = u"Refresh";
-inline constexpr char16_t kSortLabel[] = u"Sort";
-inline constexpr char16_t kExportLabel[] = u"Export";
+// The buttons' labels; "&" marks the letter that Alt presses the button with
+// (shown underlined). "?" has no letter: Alt+H and F1 press it.
+inline constexpr char16_t kConfigLabel[] = u"&Config";
+inline constexpr char16_t kDownloadLabel[] = u"&Download";
+inline constexpr char16_t kRefreshLabel[] = u"&Refresh";
+inline constexpr char16_t kSortLabel[] = u"&Sort";
+inline constexpr char16_t kExportLabel[] = u"&Export";
 inline constexpr char16_t kHelpLabel[] = u"?";
+inline constexpr char16_t kHelpTip[] = u"Help (F1, Alt+H)";
 
 inline constexpr char16_t kHelpTitle[] = u"QVXBasic help";
 // The help text's lines; the box shows them joined by CR LF.
@@ -40,6 +43,16 @@ inline constexpr char16_t kCancelLabel[] = u"Cancel";
 // The pane's font: a fixed-pitch face at 10 points.
 inline constexpr char kPaneFontFace[] = "Courier New";
 inline constexpr int kPaneFontPoints = 10;
+
+inline constexpr char kUsage[] =
+    "Usage: qvxkeywords [--help | --version]\n"
+    "Builds the keyword list of the QVX4179Basic interpreter from its sources, in a window.\n"
+    "Its settings file, QVXbasic.ini, is read from and written to the working directory.\n"
+    "In the window: F1 shows the help, Ctrl+Q closes it, Alt and a button's underlined\n"
+    "letter presses the button. For scripts, see qvxkeywords-cli --help.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n";
 
 inline constexpr char kNoDisplay[] =
     "qvxkeywords: no display (DISPLAY is not set); try: xvfb-run -a qvxkeywords";

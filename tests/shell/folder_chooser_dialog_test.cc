@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -104,13 +105,20 @@ TEST_F(FolderChooserDialogTest, CancelAnswersEmpty) {
   EXPECT_EQ(chooser.ChooseFolder(u"p", ToU16(Root() + "/base")), u"");
 }
 
-TEST_F(FolderChooserDialogTest, EmptyInitialOpensAtTheWorkingDirectory) {
-  test::WorkingDir cwd(dir.path());
+// With no base folder yet, the chooser opens in the home folder, not in the
+// working directory (for the desktop entry a hidden configuration folder).
+TEST_F(FolderChooserDialogTest, EmptyInitialOpensAtTheHomeFolder) {
+  std::filesystem::create_directory(dir / "home");
+  const QByteArray old_home = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(Root() + "/home"));
+  test::WorkingDir cwd(dir / "base");
   AnswerChooser([&](QDialog&, QFileDialog& files) {
-    EXPECT_EQ(QDir(files.directory()).absolutePath(), Root());
+    EXPECT_EQ(QDir(files.directory()).absolutePath(), Root() + "/home");
     static_cast<QDialog&>(files).accept();  // nothing selected: the folder it shows
   });
-  EXPECT_EQ(chooser.ChooseFolder(u"p", u""), ToU16(Root() + "/"));
+  const std::u16string answer = chooser.ChooseFolder(u"p", u"");
+  qputenv("HOME", old_home);
+  EXPECT_EQ(answer, ToU16(Root() + "/home/"));
 }
 
 TEST_F(FolderChooserDialogTest, RootAnswersWithItsOneSlash) {

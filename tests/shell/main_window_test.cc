@@ -97,20 +97,48 @@ TEST_F(MainWindowTest, OpensAtStoredGeometryWithItsFrameAndTitle) {
   EXPECT_EQ(Pane().Text(), u"Welcome!");
 }
 
-// A stored size beyond the screen opens a window no larger than the
-// screen's available area, and that is the size stored at the end; the
-// stored position stays as it was.
-TEST_F(MainWindowTest, AStoredSizeBeyondTheScreenIsLimitedToIt) {
-  state.settings.MainW = 2147483647;
-  state.settings.MainH = 2147483647;
-  MainWindow& w = Open();
-  const QSize room = QGuiApplication::primaryScreen()->availableGeometry().size();
+// A stored geometry beyond the screen opens a window whose frame lies fully
+// on it, moved and made no larger than it must be; the stored values stay as
+// they were, since only the user's own move or resize changes them.
+TEST_F(MainWindowTest, AStoredGeometryBeyondTheScreenOpensOnItAndIsKept) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
   ASSERT_LT(room.width(), 100000);
-  EXPECT_EQ(w.size(), room);
-  EXPECT_EQ(w.pos(), QPoint(120, 90));
-  const WindowGeometry g = w.Geometry();
-  EXPECT_EQ((std::array{g.width, g.height}), (std::array{room.width(), room.height()}));
-  EXPECT_EQ(PaneRect().size(), room - QSize(15, 35));
+  const int most = 2147483647;
+  const struct {
+    int x, y, w, h;
+    bool moved_x, moved_y, shrunk;  // what the window's frame must touch
+  } cases[] = {
+      {120, 90, most, most, true, true, true},
+      {5000, 90, 600, 300, true, false, false},
+      {-most - 1, -400, 600, 300, true, true, false},
+      {room.right() - 100, room.bottom() - 100, 600, room.height() + 5, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+    state.settings.MainX = c.x;
+    state.settings.MainY = c.y;
+    state.settings.MainW = c.w;
+    state.settings.MainH = c.h;
+    MainWindow& w = Open();
+    const QRect frame = w.frameGeometry();
+    EXPECT_TRUE(room.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    if (!c.moved_x) {
+      EXPECT_EQ(frame.x(), c.x);
+    }
+    if (!c.moved_y) {
+      EXPECT_EQ(frame.y(), c.y);
+    }
+    if (c.shrunk) {
+      EXPECT_EQ(frame.height(), room.height());
+    } else {
+      EXPECT_EQ(w.size(), QSize(c.w, c.h));
+    }
+    const WindowGeometry g = w.Geometry();
+    EXPECT_EQ((std::array{g.x, g.y, g.width, g.height}), (std::array{c.x, c.y, c.w, c.h}));
+    EXPECT_EQ(PaneRect().size(), w.size() - QSize(15, 35));
+    window.reset();
+  }
 }
 
 TEST_F(MainWindowTest, ControlsTable) {
@@ -120,11 +148,11 @@ TEST_F(MainWindowTest, ControlsTable) {
     const char* label;
   };
   const Row rows[] = {
-      {"configButton", {5, 5, 65, 20}, "Config"},
-      {"downloadButton", {70, 5, 65, 20}, "Download"},
-      {"refreshButton", {135, 5, 65, 20}, "Refresh"},
-      {"sortButton", {200, 5, 65, 20}, "Sort"},
-      {"exportButton", {265, 5, 65, 20}, "Export"},
+      {"configButton", {5, 5, 65, 20}, "&Config"},
+      {"downloadButton", {70, 5, 65, 20}, "&Download"},
+      {"refreshButton", {135, 5, 65, 20}, "&Refresh"},
+      {"sortButton", {200, 5, 65, 20}, "&Sort"},
+      {"exportButton", {265, 5, 65, 20}, "&Export"},
       {"helpButton", {330, 5, 20, 20}, "?"},
   };
   Open();
@@ -160,12 +188,12 @@ TEST_F(MainWindowTest, ButtonLabelsFitAtAnyApplicationFont) {
       EXPECT_EQ(button->height(), 20);
       QStyleOptionButton option;
       option.initFrom(button);
-      option.text = button->text();
+      option.text = button->text().remove(QLatin1Char('&'));  // the label as drawn
       const QRect inside =
           button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
       const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
       const QFontMetrics metrics(button->font());
-      EXPECT_LE(metrics.horizontalAdvance(button->text()) + margin, inside.width())
+      EXPECT_LE(metrics.horizontalAdvance(option.text) + margin, inside.width())
           << button->text().toStdString();
       EXPECT_LE(metrics.height(), inside.height()) << button->text().toStdString();
       largest = std::max(largest, QFontInfo(button->font()).pixelSize());
@@ -465,8 +493,12 @@ TEST(RunShell, CloseStoresTheWindowGeometry) {
     checked = true;
     EXPECT_EQ(window->pos(), QPoint(40, 30));
     EXPECT_EQ(window->size(), QSize(500, 250));
+    // A move and a resize once the window is up: the window system reports
+    // them as it reports the user's.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     window->move(70, 60);
     window->resize(640, 320);
+    QApplication::processEvents();
     window->close();
   });
   EXPECT_EQ(RunShell(), 0);

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -149,6 +150,25 @@ TEST_F(ProgressDialogTest, ShowsGrowingBytesAndCancelEndsTheDownloadWithNothingL
   EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
   EXPECT_EQ(state.keywords, KeywordList{u"kept"});
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+// The bar shows the share received when the server announces a length, and
+// is a busy bar (an empty range) when it does not; either way it is there.
+TEST_F(ProgressDialogTest, TheBarIsAShareWithALengthAndBusyWithout) {
+  server.Put("slow.bin", test::PatternBytes(900, 7));
+  for (const bool with_length : {true, false}) {
+    SCOPED_TRACE(with_length ? "with a length" : "without a length");
+    SetUrl(server.Http() + "/slow/slow.bin?chunk=90&pause=0.1" + (with_length ? "" : "&length=0"));
+    std::vector<int> maximums;
+    Download([&] {
+      const QProgressBar& bar = Child<QProgressBar>(Progress(), "progressBar");
+      if (ProgressLines()[1].contains(QStringLiteral("bytes")) && bar.isVisible()) {
+        maximums.push_back(bar.maximum());
+      }
+    });
+    ASSERT_FALSE(maximums.empty()) << "the bar was never shown beside a byte count";
+    for (const int maximum : maximums) EXPECT_EQ(maximum, with_length ? 100 : 0);
+  }
 }
 
 TEST_F(ProgressDialogTest, AnErrorAnswerStaysOnScreenAndTheListStaysForSort) {

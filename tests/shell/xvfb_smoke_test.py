@@ -5,7 +5,7 @@ Starts it in a temporary working directory with a settings file, closes it
 through the window manager, checks the settings file it wrote, and checks that
 the next start opens the window at the same outer position and client size
 (the frame offset must not creep on X11). Also checks the Motif hints that
-leave out the maximise button. Usage: xvfb_smoke_test.py <path to qvxkeywords>
+leave out the maximise button, and the desktop's keys (F1, Alt+letter, Ctrl+Q). Usage: xvfb_smoke_test.py <path to qvxkeywords>
 """
 
 import os
@@ -95,6 +95,33 @@ def expect_stored(settings, expected, what):
     check(written == expected, f"{what}; the file holds {written!r}")
 
 
+def desktop_keys(program):
+    """F1 and Alt+H open the help, Alt+C the folder chooser (Config), and
+    Ctrl+Q ends the program as the close box does."""
+    def windows():
+        code, out = program.tool("xdotool", "search", "--onlyvisible", "--pid",
+                                 str(program.process.pid))
+        return out.split() if code == 0 else []
+
+    for key in ("F1", "alt+h"):
+        program.tool("xdotool", "key", "--window", program.wid, key)
+        code, out = program.tool("xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                 "^QVXBasic help$", timeout=20)
+        check(code == 0 and out.split(), f"{key} did not open the help")
+        program.tool("wmctrl", "-F", "-c", "QVXBasic help")
+        wait_for(lambda: len(windows()) == 1, f"the help box to close after {key}")
+    program.tool("xdotool", "key", "--window", program.wid, "alt+c")
+    chooser = wait_for(lambda: [w for w in windows() if w != program.wid], "Alt+C's chooser")
+    program.tool("wmctrl", "-i", "-c", chooser[0])
+    wait_for(lambda: len(windows()) == 1, "the chooser to close")
+    program.tool("xdotool", "key", "--window", program.wid, "ctrl+q")
+    try:
+        status = program.process.wait(timeout=15)
+    except subprocess.TimeoutExpired:
+        raise Failure("Ctrl+Q did not end the program")
+    check(status == 0, f"exit status {status} after Ctrl+Q")
+
+
 def smoke(binary, session, workdir):
     settings = os.path.join(workdir, "QVXbasic.ini")
     folder = workdir + "/"
@@ -125,7 +152,7 @@ def smoke(binary, session, workdir):
     with Program(binary, workdir, session) as third:
         check(third.geometry() == (100, 80, 600, 300),
               f"third start: {third.geometry()} instead of (100, 80, 600, 300)")
-        third.close()
+        desktop_keys(third)
 
 
 if __name__ == "__main__":

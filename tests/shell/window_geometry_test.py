@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""The real qvxkeywords under Xvfb (1280x1024) and openbox, at the scales of
+high-density screens and with a display that dies:
+
+- under QT_SCALE_FACTOR 1.25 and 2, a stored size larger than the screen and a
+  position off it open a window whose frame lies fully on the screen, and the
+  file keeps the stored values; an ordinary stored geometry opens at its
+  device pixels and comes back unchanged over start-close cycles; a move by
+  the window manager is stored in device pixels;
+- when the X server is stopped under a running window, the settings file
+  still gets the window's last geometry.
+Usage: window_geometry_test.py <path to qvxkeywords>
+"""
+
+import os
+import subprocess
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, HERE)
+from xsession import Failure, check, run_test, settings_bytes, wait_for  # noqa: E402
+from xvfb_smoke_test import TITLE, Program  # noqa: E402
+
+SCREEN = (1280, 1024)
+
+
+def write_settings(workdir, x, y, w, h):
+    with open(os.path.join(workdir, "QVXbasic.ini"), "wb") as f:
+        f.write(settings_bytes(workdir + "/", x, y, w, h))
+
+
+def expect_settings(workdir, x, y, w, h, what):
+    with open(os.path.join(workdir, "QVXbasic.ini"), "rb") as f:
+        written = f.read()
+    check(written == settings_bytes(workdir + "/", x, y, w, h),
+          f"{what}: the settings file holds {written!r}")
+
+
+def frame_on_screen(program, what):
+    x, y, w, h = program.geometry()
+    left, right, top, bottom = program.session.frame_extents(program.wid)
+    outer = (x, y, x + left + w + right, y + top + h + bottom)
+    check(outer[0] >= 0 and outer[1] >= 0 and outer[2] <= SCREEN[0] and outer[3] <= SCREEN[1],
+          f"{what}: the frame spans {outer}, beyond the {SCREEN} screen")
+
+
+def scaled(session, scale):
+    session.env["QT_SCALE_FACTOR"] = scale
+    return session
+
+
+def at_scale(binary, session, workdir, scale):
+    scaled(session, scale)
+    what = f"QT_SCALE_FACTOR={scale}"
+    # Larger than the screen, and far off it.
+    for stored in ((5000, 300, 3000, 3000), (-900, 5000, 700, 400)):
+        write_settings(workdir, *stored)
+        with Program(binary, workdir, session) as program:
+            frame_on_screen(program, f"{what}, stored {stored}")
+            program.close()
+        expect_settings(workdir, *stored, f"{what}, stored {stored}")
+
+    # Odd numbers, which the scale does not divide: no drift over the cycles.
+    write_settings(workdir, 101, 53, 481, 331)
+    for cycle in range(3):
+        with Program(binary, workdir, session) as program:
+            x, y, w, h = program.geometry()
+            check(abs(x - 101) <= 1 and abs(y - 53) <= 1 and abs(w - 481) <= 1
+                  and abs(h - 331) <= 1, f"{what}, start {cycle + 1}: {program.geometry()}")
+            program.close()
+        expect_settings(workdir, 101, 53, 481, 331, f"{what}, start {cycle + 1}")
+
+    # The user's move and resize, in device pixels as the window manager sees them.
+    with Program(binary, workdir, session) as program:
+        program.tool("wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,600,300")
+        wait_for(lambda: program.geometry() == (100, 80, 600, 300), "the move", timeout=20)
+        program.close()
+    expect_settings(workdir, 100, 80, 600, 300, f"{what}, after the move")
+    session.env.pop("QT_SCALE_FACTOR", None)
+
+
+def scales(binary, session, workdir):
+    for scale in ("1.25", "2"):
+        at_scale(binary, session, workdir, scale)
+    display_dies(binary, session, workdir)
+
+
+def display_dies(binary, session, workdir):
+    write_settings(workdir, 230, 140, 520, 260)
+    program = Program(binary, workdir, session)
+    try:
+        program.tool("wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,600,300")
+        wait_for(lambda: program.geometry() == (100, 80, 600, 300), "the move", timeout=20)
+        xvfb = session.procs[0]
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
+        try:
+            program.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end when its display went away")
+    finally:
+        program.kill()
+    expect_settings(workdir, 100, 80, 600, 300, "after the display died")
+
+
+if __name__ == "__main__":
+    sys.exit(run_test("window_geometry_test", __doc__, scales))
