@@ -133,8 +133,8 @@ std::string WriteVimFtplugin(const SyntaxInput& input) {
 
 // A tags file in the extended ctags format, which both Vim and Geany read:
 // one line per keyword, kind "f" with an empty signature for functions (so
-// Geany completes them with their parentheses), kind "k" for commands.
-std::string WriteVimTags(const SyntaxInput& input) {
+// Geany completes them with their parentheses), `command_kind` for commands.
+static std::string WriteTags(const SyntaxInput& input, const QString& command_kind) {
   std::vector<CompletionWord> words = CompletionWords(input);
   std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
     return Utf8Less(QString::fromStdU16String(a.text), QString::fromStdU16String(b.text));
@@ -146,7 +146,8 @@ std::string WriteVimTags(const SyntaxInput& input) {
   out += Stamp(input, "keywords").replace(u'/', u' ') + QStringLiteral("/\n");
   for (const CompletionWord& word : words) {
     out += QString::fromStdU16String(word.text) + QStringLiteral("\tqvxbasic\t1;\"\t") +
-           (word.function ? QStringLiteral("kind:f\tsignature:()") : QStringLiteral("kind:k")) +
+           (word.function ? QStringLiteral("kind:f\tsignature:()")
+                          : QStringLiteral("kind:") + command_kind) +
            u'\n';
   }
   return out.toStdString();
@@ -216,7 +217,13 @@ std::string WriteGeanyFiletype(const SyntaxInput& input, std::string_view extens
   return out.toStdString();
 }
 
-std::string WriteGeanyTags(const SyntaxInput& input) { return WriteVimTags(input); }
+std::string WriteVimTags(const SyntaxInput& input) { return WriteTags(input, QStringLiteral("k")); }
+
+// Geany reads kinds by its tag parser, FreeBASIC's, which has no kind for a
+// keyword: commands come as variables ("v"), which it completes too.
+std::string WriteGeanyTags(const SyntaxInput& input) {
+  return WriteTags(input, QStringLiteral("v"));
+}
 
 std::string WriteNotepadPlusPlusCompletion(const SyntaxInput& input) {
   // Notepad++ finds entries by a binary search over the list as written:
