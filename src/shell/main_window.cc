@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
@@ -187,7 +188,6 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   FitButtonFont();
 
   pane_->setFont(PaneFont(*this));
-  setWindowIcon(QIcon(QStringLiteral(":/qvxkeywords.svg")));
   progress_ = new ProgressDialog(this);
   progress_->setObjectName(QStringLiteral("progressDialog"));
 }
@@ -388,6 +388,10 @@ void MainWindow::paintEvent(QPaintEvent* event) {
   if (painted_) return;
   painted_ = true;
   FitFrameOnScreen();
+  // The icon is an SVG drawing: Qt's SVG engine is loaded only once the
+  // window has been painted, so it does not delay the first paint.
+  QTimer::singleShot(0, this,
+                     [this] { setWindowIcon(QIcon(QStringLiteral(":/qvxkeywords.svg"))); });
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -223,6 +223,8 @@ TEST_F(MainWindowTest, EnterAndSpacePressTheFocusedButton) {
 
 TEST_F(MainWindowTest, TheWindowShowsTheProgramsIcon) {
   Open();
+  // Set once the window has been painted.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->windowIcon().isNull(); }));
   const QIcon icon = window->windowIcon();
   ASSERT_FALSE(icon.isNull());
   // Drawn from the SVG: nothing to draw without Qt's SVG icon engine.
