@@ -434,7 +434,11 @@ class Session {
     }
     for (const std::string& path : plan.stale) RemoveOwned(editor, path, /*quiet_if_foreign=*/true);
     for (const std::string& note : plan.notes) Say(editor, note);
-    if (editor == Editor::kVsCode)
+    // VS Code gets the package only when it is ours and in place (in a dry
+    // run: when it would be).
+    const bool package_ready = setup_.dry_run ? Look(Vsix(setup_.folders)).found != Found::kForeign
+                                              : Look(Vsix(setup_.folders)).found == Found::kOurs;
+    if (editor == Editor::kVsCode && package_ready)
       RunCode(editor, {QStringLiteral("--install-extension"),
                        QString::fromStdString(Vsix(setup_.folders)), QStringLiteral("--force")});
   }
@@ -443,7 +447,8 @@ class Session {
     const EditorPlan plan = PlanFor(editor, setup_);
     std::vector<std::string> paths = plan.stale;
     for (const PlannedFile& file : plan.files) paths.push_back(file.path);
-    if (editor == Editor::kVsCode)
+    // Only an extension that install put there is taken out of VS Code.
+    if (editor == Editor::kVsCode && Look(Vsix(setup_.folders)).found == Found::kOurs)
       RunCode(editor, {QStringLiteral("--uninstall-extension"), QString(kVsCodeExtensionId)});
     for (const PlannedFile& file : plan.files) {
       if (!InsideHome(editor, file.path)) continue;

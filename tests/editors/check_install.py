@@ -314,6 +314,12 @@ def main():
         after = snapshot(home)
         for name in sorted(set(before) | set(after)):
             check(before.get(name) == after.get(name), f"uninstall left {name} changed")
+        # VS Code loses the extension once; an uninstall with nothing of ours
+        # left does not call it again.
+        subprocess.run([str(cli), "uninstall", "vscode"], env=env, timeout=300,
+                       capture_output=True, cwd=work)
+        calls = code_log.read_text(encoding="utf-8").splitlines()
+        check(calls[1:] == ["--uninstall-extension qvxkeywords.qvxbasic"], f"code calls: {calls}")
     for fault in FAULTS:
         print(fault)
     return 1 if FAULTS else 0
