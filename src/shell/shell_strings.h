@@ -1,4 +1,7 @@
-// Every text of the window that the user sees, in one place.
+// The texts of the window itself, in one place: its title and buttons, the
+// help, the progress dialog and the pane's font. What a command writes into
+// the pane (the download's lines, the refresh's, the folder refusals) stays
+// beside the command in its own layer, where the command line uses it too.
 #pragma once
 
 namespace qvx {
