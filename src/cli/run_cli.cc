@@ -18,6 +18,7 @@
 #include "cli/source_keywords.h"
 #include "cli/write_output.h"
 #include "keywords/diff_keywords.h"
+#include "settings/settings_file.h"
 
 namespace qvx {
 
@@ -90,7 +91,11 @@ int RunCli(const QStringList& arguments) {
       std::printf("%s %s\n", kCliName, QVX_VERSION);
       return kDone;
     case CliCommand::kDownload:
-      return loaded() ? RunDownload(settings, request.quiet) : kFailed;
+      return loaded() ? RunDownload(settings,
+                                    request.settings_file ? request.settings_file->toStdString()
+                                                          : std::string(kSettingsFileName),
+                                    request.quiet)
+                      : kFailed;
     case CliCommand::kDiff:
       return loaded() ? RunDiff(request, settings) : kBadUsage;
     case CliCommand::kLsp:

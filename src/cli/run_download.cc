@@ -13,7 +13,7 @@
 
 namespace qvx {
 
-int RunDownload(const Settings& settings, bool quiet) {
+int RunDownload(const Settings& settings, const std::string& settings_file, bool quiet) {
   ProgressReport report(quiet, ::isatty(STDERR_FILENO) == 1);
   report.Line(QStringLiteral("Downloading %1 into %2")
                   .arg(QString::fromStdU16String(settings.ArchiveUrl),
@@ -33,6 +33,11 @@ int RunDownload(const Settings& settings, bool quiet) {
     report.Entries(done);
     return !InterruptScope::Interrupted();
   };
+  // The base folder may hold the settings file just read: an entry named
+  // like it never replaces it, as in the window.
+  extract.settings_file = settings_file;
+  ExtractCounts counts;
+  extract.counts = &counts;
   TextPane pane;  // the window's lines; the command line shows its own
   std::u16string archive_path;
   std::string err;
@@ -42,6 +47,10 @@ int RunDownload(const Settings& settings, bool quiet) {
   if (!ok) {
     PrintLine(QStringLiteral("download failed: %1").arg(QString::fromStdString(err)));
     return kFailed;
+  }
+  if (counts.unreadable_names > 0 && !quiet) {
+    PrintLine(QStringLiteral("warning: ") +
+              QString::fromStdU16String(NamesPassedOverLine(counts.unreadable_names)));
   }
   report.Line(QStringLiteral("Unpacked %1 below %2")
                   .arg(ShownPath(archive_path), settings.BaseFolder.empty()

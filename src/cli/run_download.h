@@ -2,6 +2,8 @@
 // refresh, with progress on standard error.
 #pragma once
 
+#include <string>
+
 #include "settings/settings.h"
 
 namespace qvx {
@@ -10,6 +12,6 @@ namespace qvx {
 // base folder itself when it is missing. Progress goes to standard error
 // (none when `quiet`); SIGINT, SIGTERM and SIGHUP cancel. Returns the exit
 // status: kDone, or kFailed after one line that says why.
-int RunDownload(const Settings& settings, bool quiet);
+int RunDownload(const Settings& settings, const std::string& settings_file, bool quiet);
 
 }  // namespace qvx

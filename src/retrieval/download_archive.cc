@@ -1,38 +1,116 @@
 #include "retrieval/download_archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/file_io.h"
+#include "base/native_path.h"
 #include "base/text_codec.h"
+#include "retrieval/check_zip_archive.h"
+#include "retrieval/download_lock.h"
 
 namespace qvx {
 
+namespace {
+
+// The system's words for `error`, as the rest of a line: "no space left on
+// device".
+std::string ErrnoLine(int error) {
+  std::string text = std::strerror(error);
+  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
+    text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  }
+  return text;
+}
+
+// A new, empty file for the transfer in `folder` (a native path ending with
+// "/", or empty), with the permissions a new file gets. Its name, or empty
+// with `err` set when it can't be made.
+std::string NewDownloadFile(const std::string& folder, std::string* err) {
+  std::string name = folder + ".QVXmaster.zip-XXXXXX";
+  UniqueFd file(::mkostemp(name.data(), O_CLOEXEC));
+  if (!file.valid()) {
+    *err = "cannot create the archive file: " + ErrnoLine(errno);
+    return {};
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(file.get(), 0666 & ~mask);
+  return name;
+}
+
+// Fetches the archive into a temporary file beside `archive` and renames it
+// over `archive` only when the transfer succeeded and the file is a whole
+// ZIP archive. On any failure the temporary file is gone and `archive` is
+// as it was.
+bool FetchArchive(const Settings& settings, const std::string& folder, const std::string& archive,
+                  const FetchOptions& fetch, std::string* err) {
+  const std::string temporary = NewDownloadFile(folder, err);
+  if (temporary.empty()) return false;
+  // FetchToFile deletes the file when the transfer fails.
+  if (!FetchToFile(settings.ArchiveUrl, FromUtf8(temporary), fetch, err)) return false;
+  if (!CheckZipArchive(temporary, err)) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), archive.c_str()) != 0) {
+    *err = "cannot replace the archive file: " + ErrnoLine(errno);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::u16string NamesPassedOverLine(std::uint64_t count) {
+  return FromUtf8(std::to_string(count)) +
+         (count == 1 ? u" entry passed over: its name can't be read"
+                     : u" entries passed over: their names can't be read");
+}
+
 bool DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string& archive_path,
                      const FetchOptions& fetch, const ExtractOptions& extract, std::string* err) {
+  std::string ignored;
+  std::string& why = err != nullptr ? *err : ignored;
   pane.SetText(kDownloadStarting);
   pane.AppendLine(kDownloadStarted);
   StartNetwork();
   archive_path = settings.BaseFolder + kArchiveFileName;
-  std::string reason;
-  if (!FetchToFile(settings.ArchiveUrl, archive_path, fetch, &reason)) {
+  // The base folder as the file system names it: "" stays the working
+  // directory, and a folder without its final separator keeps the archive's
+  // name joined to its own, as the archive path does.
+  const std::string archive_name = NativePath(archive_path);
+  if (archive_name.empty()) {
+    // A NUL in the folder's name: the name would be cut where it stands.
+    why = "cannot create the archive file: the folder's name holds a NUL";
     pane.AppendLine(kDownloadFailed);
-    pane.AppendLine(FromUtf8(reason));
-    if (err != nullptr) *err = reason;
+    pane.AppendLine(FromUtf8(why));
     return false;
   }
-  pane.AppendLine(kDownloadOk);
+  const std::string folder =
+      archive_name.substr(0, archive_name.size() - ToUtf8(kArchiveFileName).size());
 
-  // Only a stop asked for by `extract.on_entry` fails the command; what
-  // else ends the unpacking early leaves the entries written so far.
-  bool stopped = false;
-  ExtractOptions watched = extract;
-  if (extract.on_entry) {
-    watched.on_entry = [&](std::uint64_t entries_done) {
-      stopped = !extract.on_entry(entries_done);
-      return !stopped;
-    };
+  // Held until the unpacking is over: one download per base folder.
+  const DownloadLock lock(folder);
+  if (!lock.Held()) {
+    why = lock.Reason();
+  } else if (FetchArchive(settings, folder, archive_name, fetch, &why)) {
+    pane.AppendLine(kDownloadOk);
+    if (ExtractArchive(archive_path, settings.BaseFolder, extract, &why)) return true;
+    // Cancelled, or stopped part-way: the files not yet replaced keep their
+    // old content, and no refresh follows.
+    pane.AppendLine(why == "cancelled" ? std::u16string(kExtractionStopped) : FromUtf8(why));
+    if (why == "cancelled") why = ToUtf8(kExtractionStopped);
+    return false;
   }
-  ExtractArchive(archive_path, settings.BaseFolder, watched);
-  if (!stopped) return true;
-  pane.AppendLine(kExtractionStopped);
-  if (err != nullptr) *err = ToUtf8(kExtractionStopped);
+  pane.AppendLine(kDownloadFailed);
+  pane.AppendLine(FromUtf8(why));
   return false;
 }
 

@@ -10,18 +10,21 @@
 namespace qvx {
 
 inline constexpr char kDownloadLockName[] = ".QVXmaster.zip.lock";
+inline constexpr char kAnotherDownload[] = "another download into this folder is running";
 
 // Holds an exclusive advisory lock (flock) on the file ".QVXmaster.zip.lock"
-// in a base folder for as long as it lives. A second download into the same
-// folder does not wait: it fails at once with a reason that says why. The
-// lock file stays in the folder (removing it would let a third download lock
-// another file of the same name); the lock goes with the process, also when
-// it is killed.
+// in a base folder for as long as it lives, and removes the file at its end.
+// A second download into the same folder does not wait: it fails at once
+// with a reason that says why. The lock goes with the process, also when it
+// is killed (the file then stays behind, unlocked, and is taken again).
 class DownloadLock {
  public:
   // Takes the lock for `folder`, a native path ending with "/", or empty for
   // the working directory. Check Held().
   explicit DownloadLock(const std::string& folder);
+  ~DownloadLock();
+  DownloadLock(const DownloadLock&) = delete;
+  DownloadLock& operator=(const DownloadLock&) = delete;
 
   bool Held() const { return file_.valid(); }
   // Why the lock is not held, as one line: "another download into this
@@ -29,6 +32,7 @@ class DownloadLock {
   const std::string& Reason() const { return reason_; }
 
  private:
+  std::string name_;
   UniqueFd file_;
   std::string reason_;
 };

@@ -7,14 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "base/file_io.h"
 #include "base/native_path.h"
 #include "base/path_parts.h"
+#include "base/text_codec.h"
 #include "retrieval/zip_reader.h"
 
 namespace qvx {
@@ -55,81 +56,141 @@ FileIdentity IdentityOf(const std::string& name) {
   return {info.st_dev, info.st_ino, true};
 }
 
+// How far an entry may expand: past kExpansionFloor bytes, no more than
+// kMaxExpansion times the packed bytes read for it. Source text deflates to
+// a fifth or a tenth of its size, so no real source comes near; a run of one
+// byte deflates a thousandfold, which is what an archive built to fill the
+// disk holds.
+constexpr std::int64_t kExpansionFloor = 64 << 20;
+constexpr std::int64_t kMaxExpansion = 200;
+// Packed bytes the reader may hold ahead of the data it has given out.
+constexpr std::int64_t kReadAhead = 256 << 10;
+
+// The permissions of a new file, 0666 less the umask, as open() would give.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// What stopped the extraction part-way, if anything.
+struct Stop {
+  std::string reason;
+  bool cancelled = false;
+};
+
+// What one extraction shares between its entries.
+struct Run {
+  archive* reader;
+  const ExtractOptions& options;
+  std::array<FileIdentity, 2> kept;
+  mode_t file_mode;
+  ExtractCounts counts;
+};
+
 // Writes the data of the entry `reader` delivered last to `fd`, straight
-// from the reader's own blocks (for a packed entry its inflate buffer of a few
-// hundred KiB, for a stored one its read-ahead), so no entry is ever held
-// whole and no byte is copied twice on its way to the file. A gap between
-// blocks, which a sparse entry would have, is written as zeros, as
-// archive_read_data would give it. Returns the bytes written, or -1 when the
-// data can't be read or written.
-int64_t CopyEntryData(archive* reader, int fd) {
+// from the reader's own blocks, so no entry is ever held whole and no byte
+// is copied twice. A gap between blocks, which a sparse entry would have, is
+// written as zeros. Between blocks the progress callback is asked, so a
+// cancel takes effect inside one large entry too, and the expansion is
+// checked. False, with `stop` set, when the entry can't be read or written
+// whole.
+bool CopyEntryData(Run& run, int fd, Stop& stop) {
   static const char kZeros[64 * 1024] = {};
-  int64_t total = 0;
+  const std::int64_t packed_start = archive_filter_bytes(run.reader, -1);
+  std::int64_t total = 0;
   for (;;) {
     const void* block = nullptr;
     size_t size = 0;
     la_int64_t offset = 0;
-    const int result = archive_read_data_block(reader, &block, &size, &offset);
-    if (result == ARCHIVE_EOF) return total;
-    if (result != ARCHIVE_OK || offset < total) return -1;
+    const int result = archive_read_data_block(run.reader, &block, &size, &offset);
+    if (result == ARCHIVE_EOF) return true;
+    if (result != ARCHIVE_OK || offset < total) {
+      stop.reason = ZipErrorText(run.reader, "its data can't be read");
+      return false;
+    }
+    errno = 0;
     while (total < offset) {
       const size_t gap = static_cast<size_t>(std::min<int64_t>(offset - total, sizeof kZeros));
-      if (WriteAll(fd, kZeros, gap) != gap) return -1;
+      if (WriteAll(fd, kZeros, gap) != gap) break;
       total += static_cast<int64_t>(gap);
     }
-    if (WriteAll(fd, static_cast<const char*>(block), size) != size) return -1;
+    if (total < offset || WriteAll(fd, static_cast<const char*>(block), size) != size) {
+      stop.reason = std::strerror(errno != 0 ? errno : EIO);
+      return false;
+    }
     total += static_cast<int64_t>(size);
+    const std::int64_t packed = archive_filter_bytes(run.reader, -1) - packed_start;
+    if (total > kExpansionFloor && total > kMaxExpansion * (packed + kReadAhead)) {
+      stop.reason = "it expands more than 200 times its packed size";
+      return false;
+    }
+    if (run.options.on_entry && !run.options.on_entry(run.counts.entries)) {
+      stop.reason = "cancelled";
+      stop.cancelled = true;
+      return false;
+    }
   }
 }
 
-// Copies the data of `entry`, the entry `reader` delivered last, into a new
-// or replaced regular file at `target`; an existing link there is not
-// followed. Returns the bytes written, or -1 when no file was left: the entry
-// is marked as a directory, the file can't be created (its folder is missing,
-// a folder, a link or another non-regular file stands there), the target is
-// one of the `kept` files (the archive being read, whose replacing would cut
-// the reader's own input, and the settings file in use), or the data can't
-// be read or written (the partial file is deleted).
-int64_t WriteEntry(archive* reader, archive_entry* entry, std::u16string_view target,
-                   std::initializer_list<FileIdentity> kept) {
-  if (archive_entry_filetype(entry) == AE_IFDIR) return -1;
-
-  // Never through a link at the target: it could point outside the base
-  // folder. Non-blocking so that a FIFO standing there can't hang the window.
-  // The old content goes only once the target has proved to be a plain file.
+// Copies the data of `entry`, the entry the reader delivered last, into a
+// temporary file beside `target` and renames it over the target once it is
+// whole, so that whatever stops it (damaged data, a full disk, a kill) the
+// old file stays as it was. Passed over without a word: an entry marked as a
+// directory, a target whose folder is missing, a target where a folder, a
+// link or another non-regular file stands (a link is never followed), and
+// the `kept` files (the archive being read, the settings file in use).
+// False, with `stop` set, when the data can't be read or written.
+bool WriteEntry(Run& run, archive_entry* entry, std::u16string_view target, Stop& stop) {
+  if (archive_entry_filetype(entry) == AE_IFDIR) return true;
   const std::string name = NativePath(target);
-  struct stat info {};
-  UniqueFd file = OpenRegularFile(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0644, &info);
-  if (!file.valid()) return -1;  // anything else standing there is not ours to delete
-  for (const FileIdentity& keep : kept) {
-    if (keep.Is(info)) return -1;
+  struct stat old {};
+  mode_t mode = run.file_mode;
+  if (::lstat(name.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) return true;  // anything else standing there is not ours
+    for (const FileIdentity& keep : run.kept) {
+      if (keep.Is(old)) return true;
+    }
+    mode = old.st_mode & 07777;  // a replaced file keeps its permissions
   }
-
-  // A new file is empty already. Cutting it all the same would make the file
-  // system write its data out at close, as it does for any file cut to
-  // nothing and written again, and so slow every file of the archive.
-  int64_t total = info.st_size == 0 || ::ftruncate(file.get(), 0) == 0 ? 0 : -1;
-  if (total == 0) total = CopyEntryData(reader, file.get());
-  if (!file.Close()) total = -1;
-  if (total < 0) ::unlink(name.c_str());
-  return total;
+  const size_t slash = name.rfind('/');
+  std::string temporary =
+      (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".qvx-XXXXXX";
+  UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!file.valid()) return true;  // its folder is missing or can't be written
+  ::fchmod(file.get(), mode);      // mkostemp makes it 0600
+  bool whole = CopyEntryData(run, file.get(), stop);
+  if (!file.Close() && whole) {
+    stop.reason = std::strerror(errno != 0 ? errno : EIO);
+    whole = false;
+  }
+  if (whole && ::rename(temporary.c_str(), name.c_str()) == 0) {
+    ++run.counts.written;
+    return true;
+  }
+  ::unlink(temporary.c_str());
+  return whole;  // a rename that failed passes the entry over
 }
 
 // One entry of the loop: a folder level for a name ending with a separator,
 // a file for any other name; names that would leave the base folder are
-// passed over.
-void ExtractEntry(archive* reader, archive_entry* entry, std::u16string_view base_folder,
-                  std::initializer_list<FileIdentity> kept) {
+// passed over. False, with `stop` set, when the extraction must stop here.
+bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folder, Stop& stop) {
   const std::u16string name = ZipEntryName(entry);
   // A nameless entry would stand for the base folder itself.
-  if (name.empty() || EscapesBaseFolder(name)) return;
+  if (name.empty() || EscapesBaseFolder(name)) return true;
   std::u16string target(base_folder);
   target += name;
   if (FilePart(target).empty()) {
-    CreateDirectoryLevel(PathPart(target));
-  } else {
-    WriteEntry(reader, entry, target, kept);
+    if (CreateDirectoryLevel(PathPart(target))) ++run.counts.written;
+    return true;
   }
+  if (WriteEntry(run, entry, target, stop)) return true;
+  if (!stop.cancelled) {
+    stop.reason = "unpacking stopped at '" + ToUtf8(name) + "': " + stop.reason + " (" +
+                  std::to_string(run.counts.written) + " entries written before it)";
+  }
+  return false;
 }
 
 }  // namespace
@@ -139,7 +200,7 @@ bool CreateDirectoryLevel(std::u16string_view path) {
     path.remove_suffix(1);
   }
   if (path.empty()) return false;
-  return ::mkdir(NativePath(path).c_str(), 0755) == 0;
+  return ::mkdir(NativePath(path).c_str(), 0777) == 0;  // less the umask
 }
 
 bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
@@ -148,6 +209,9 @@ bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
     if (err != nullptr) *err = std::move(why);
     return false;
   };
+  ExtractCounts ignored;
+  ExtractCounts& counts = options.counts != nullptr ? *options.counts : ignored;
+  counts = {};
   // libarchive reads standard input for an empty file name.
   const std::string archive_name = NativePath(archive_path);
   if (archive_name.empty()) return fail("no archive named");
@@ -160,22 +224,30 @@ bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
   if (!reader) return fail("out of memory");
   if (!OpenZipFile(reader.get(), archive_name, err)) return false;
 
+  Run run{reader.get(), options, {archive_file, settings_file}, NewFileMode(), {}};
+  const auto done = [&](bool ok) {
+    counts = run.counts;
+    return ok;
+  };
   archive_entry* entry = nullptr;
-  std::uint64_t entries_done = 0;
   for (;;) {
     const int status = archive_read_next_header(reader.get(), &entry);
-    if (status == ARCHIVE_EOF) return true;
+    if (status == ARCHIVE_EOF) return done(true);
     // A warning here means the entry's name could not be converted: the
-    // name can't be trusted, so the entry is passed over and the extraction
-    // goes on with the next one.
+    // name can't be trusted, so the entry is passed over (and counted) and
+    // the extraction goes on with the next one.
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-      return fail(ZipErrorText(reader.get(), "damaged archive"));
+      return done(fail("unpacking stopped: " + ZipErrorText(reader.get(), "damaged archive") +
+                       " (" + std::to_string(run.counts.written) + " entries written before it)"));
     }
-    if (status == ARCHIVE_OK) {
-      ExtractEntry(reader.get(), entry, base_folder, {archive_file, settings_file});
+    if (status == ARCHIVE_WARN) {
+      ++run.counts.unreadable_names;
+    } else {
+      Stop stop;
+      if (!ExtractEntry(run, entry, base_folder, stop)) return done(fail(stop.reason));
     }
-    ++entries_done;
-    if (options.on_entry && !options.on_entry(entries_done)) return fail("cancelled");
+    ++run.counts.entries;
+    if (options.on_entry && !options.on_entry(run.counts.entries)) return done(fail("cancelled"));
   }
 }
 

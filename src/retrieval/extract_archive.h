@@ -10,11 +10,22 @@
 
 namespace qvx {
 
+// What an extraction did.
+struct ExtractCounts {
+  std::uint64_t entries = 0;           // entries handled: written, made or passed over
+  std::uint64_t written = 0;           // files written and folders made
+  std::uint64_t unreadable_names = 0;  // passed over: the header's name can't be read
+};
+
 // What an extraction may be told beyond the archive and the folder.
 struct ExtractOptions {
   // Called after each entry with the number of entries handled so far
-  // (written, made or passed over); false stops the extraction there.
+  // (written, made or passed over), and with the same number again between
+  // the blocks of a large entry's data, so that a stop takes effect inside
+  // one entry too; false stops the extraction there.
   std::function<bool(std::uint64_t entries_done)> on_entry;
+  // When set, receives the counts, also of an extraction that stopped.
+  ExtractCounts* counts = nullptr;
   // The file-system name of the settings file in use (empty: none). An entry
   // whose target is that file, by device and inode whatever the path's
   // spelling, is passed over, as one whose target is the archive itself.
@@ -29,13 +40,22 @@ struct ExtractOptions {
 // entry whose target is the archive file itself or the settings file in
 // use. Names flagged as UTF-8 are read as UTF-8, all others as code page 437,
 // as the ZIP format defines; an entry whose name can't be converted is passed
-// over and the next one follows. Any other header the reader can't deliver
-// cleanly ends the extraction. A missing or non-ZIP file unpacks nothing.
-// True when the archive was read to its end (entries passed over or not
-// written included); false, with one line in `err` when given, when it
-// can't be opened or is no ZIP archive ("not a ZIP archive"), when a header
-// ends it early (libarchive's words), or when `options.on_entry` stopped it
-// ("cancelled"). Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
+// over (and counted) and the next one follows. A missing or non-ZIP file
+// unpacks nothing.
+//
+// Each file is written to a temporary file beside its target and renamed
+// over it when whole, so a file is either its old self or the entry's whole
+// data. New files get 0666 and folders 0777, less the umask; a replaced file
+// keeps its permissions. An entry may expand to 64 MiB, and beyond that to
+// no more than 200 times the packed bytes read for it.
+//
+// True when the archive was read to its end (entries passed over included).
+// False, with one line in `err` when given, when it can't be opened or is no
+// ZIP archive ("not a ZIP archive"); when a header can't be read, or an
+// entry's data can't be read, written or expands past the bound ("unpacking
+// stopped at 'NAME': REASON (N entries written before it)"); or when
+// `options.on_entry` stopped it ("cancelled"). What was written before
+// stays. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
 bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
                     const ExtractOptions& options = {}, std::string* err = nullptr);
 

@@ -330,6 +330,8 @@ void MainWindow::Download() {
   // The base folder may be the working directory, where the settings file
   // in use lies: the extraction never replaces it.
   extract.settings_file = kSettingsFileName;
+  ExtractCounts counts;
+  extract.counts = &counts;
   PaintingPane pane(*pane_);
   std::u16string archive_path;
   progress_->Begin();
@@ -337,7 +339,11 @@ void MainWindow::Download() {
   progress_->End();
   // A failed or cancelled download stays on screen, and the keyword list
   // stays as it was.
-  if (ok) RefreshKeywords(state_.settings, state_.keywords, *pane_);
+  if (!ok) return;
+  RefreshKeywords(state_.settings, state_.keywords, *pane_);
+  if (counts.unreadable_names > 0) {
+    pane_->AppendLine(NamesPassedOverLine(counts.unreadable_names));
+  }
 }
 
 void MainWindow::FitButtonFont() {

@@ -8,6 +8,7 @@
 
 #include "cli_process.h"
 #include "support/temp_dir.h"
+#include "support/test_server.h"
 #include "support/zip_writer.h"
 
 namespace qvx {
@@ -72,6 +73,52 @@ TEST(HostileInput, ASettingsFileFarTooLargeIsRefused) {
   const CliRun run = RunCli({"list"}, cwd.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "A\n");
+}
+
+// A download through the command line: an archive entry named like the
+// settings file it read never replaces it, and a reply that is no archive
+// fails with status 1 and keeps the last good archive.
+TEST(HostileInput, DownloadKeepsTheSettingsFileAndTheLastGoodArchive) {
+  test::TestServer& server = test::TestServer::Get();
+  test::TempDir cwd;
+  test::WriteZip(
+      (cwd / "served.zip").string(),
+      {test::File("QVXbasic.ini", "Folder = /elsewhere/\r\n"),
+       test::File("my.ini", "HTTP file = http://evil.example/\r\n"), test::File("new.txt", "new")});
+  server.Put("settings.zip", test::ReadFileBytes(cwd / "served.zip"));
+  server.Put("page.html", "<html><body>Not an archive</body></html>");
+  const std::string settings = "Folder = base/\r\n";
+  cwd.Write("base/QVXbasic.ini", settings);
+  cwd.Write("base/my.ini", settings);
+  cwd.Write("base/QVXmaster.zip", "the last good archive");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* err;  // a part of standard error; nullptr: none
+  } cases[] = {
+      {{"-q", "--settings", "base/my.ini", "--url", server.Http() + "/files/page.html", "download"},
+       1,
+       "download failed: not a ZIP archive"},
+      {{"-q", "--settings", "base/my.ini", "--url", server.Http() + "/files/settings.zip",
+        "download"},
+       0,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.arguments, cwd.path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.err != nullptr) {
+      EXPECT_TRUE(OneErrorLine(run)) << run.err;
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+      EXPECT_EQ(test::ReadFileBytes(cwd / "base/QVXmaster.zip"), "the last good archive");
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
+    EXPECT_EQ(test::ReadFileBytes(cwd / "base/my.ini"), settings);
+  }
+  // The settings file it read is kept; another file of that name is not.
+  EXPECT_EQ(test::ReadFileBytes(cwd / "base/new.txt"), "new");
+  EXPECT_EQ(test::ReadFileBytes(cwd / "base/QVXbasic.ini"), "Folder = /elsewhere/\r\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "base/text_codec.h"
 #include "base/text_pane.h"
+#include "retrieval/download_lock.h"
 #include "support/temp_tree.h"
 #include "support/test_server.h"
 #include "support/zip_writer.h"
@@ -77,7 +78,13 @@ TEST_F(DownloadArchiveTest, StoresTheArchiveReportsItAndUnpacksIt) {
             "Param0 == \"PRINT\"");
 }
 
-TEST_F(DownloadArchiveTest, AFailureEndsWithTheReasonAndUnpacksNothing) {
+// Whatever goes wrong, the last good archive and the tree unpacked from it
+// stay byte for byte, no temporary file is left, and nothing is unpacked.
+TEST_F(DownloadArchiveTest, AFailureKeepsTheLastGoodArchiveAndTree) {
+  test::WriteZip(root_ / "old.zip", {test::File("old.txt", "old")});
+  const std::string old_archive = ReadFileBytes(root_ / "old.zip");
+  server_.Put("page.html", "<!DOCTYPE html><html><body>Sign in</body></html>");
+  server_.Put("cut.zip", archive_bytes_.substr(0, archive_bytes_.size() - 30));
   const struct {
     const char* what;
     std::string url;
@@ -86,20 +93,47 @@ TEST_F(DownloadArchiveTest, AFailureEndsWithTheReasonAndUnpacksNothing) {
       {"error answer", server_.Http() + "/missing", u"HTTP status 404"},
       {"broken transfer", server_.Http() + "/truncated/master.zip", u"closed"},
       {"no address", "", u"URL"},
+      {"mistyped address", "htp://typo", u"htp"},
+      {"HTML page", server_.Http() + "/files/page.html", u"not a ZIP archive"},
+      {"cut archive served whole", server_.Http() + "/files/cut.zip", u"the archive is damaged"},
   };
   settings_.BaseFolder = FromUtf8(base_) + u"/";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // An archive from an earlier download is not unpacked in its place.
-    test::WriteFileBytes(base_ + "/QVXmaster.zip", archive_bytes_);
+    test::WriteFileBytes(base_ + "/QVXmaster.zip", old_archive);
+    test::WriteFileBytes(base_ + "/old.txt", "old");
     settings_.ArchiveUrl = FromUtf8(c.url);
     EXPECT_FALSE(Download());
     const std::vector<std::u16string> lines = LinesAfterStart();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], u"File download failed!");
     EXPECT_NE(lines[1].find(c.reason), std::u16string::npos) << ToUtf8(lines[1]);
-    EXPECT_TRUE(ListTree(base_).empty());
+    EXPECT_EQ(ListTree(base_), (std::set<std::string>{"QVXmaster.zip", "old.txt"}));
+    EXPECT_TRUE(ReadFileBytes(base_ + "/QVXmaster.zip") == old_archive);
   }
+}
+
+// A second download into the same folder fails at once and touches nothing;
+// once the first has ended, the folder is free again.
+TEST_F(DownloadArchiveTest, OneDownloadPerFolderAtATime) {
+  settings_.BaseFolder = FromUtf8(base_) + u"/";
+  settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");
+  test::WriteFileBytes(base_ + "/QVXmaster.zip", "old");
+  {
+    const DownloadLock first(base_ + "/");
+    ASSERT_TRUE(first.Held());
+    const DownloadLock second(base_ + "/");
+    EXPECT_FALSE(second.Held());
+    EXPECT_FALSE(Download());
+    EXPECT_EQ(LinesAfterStart(),
+              (std::vector<std::u16string>{u"File download failed!",
+                                           u"another download into this folder is running"}));
+    EXPECT_EQ(ReadFileBytes(base_ + "/QVXmaster.zip"), "old");
+    EXPECT_TRUE(server_.Requests().empty());
+  }
+  EXPECT_TRUE(Download());
+  EXPECT_TRUE(ReadFileBytes(base_ + "/QVXmaster.zip") == archive_bytes_);
+  EXPECT_FALSE(Exists(base_ + "/.QVXmaster.zip.lock"));
 }
 
 TEST_F(DownloadArchiveTest, AMissingBaseFolderFailsWithoutARequestAndUnpacksNothing) {
@@ -118,10 +152,12 @@ TEST_F(DownloadArchiveTest, ACancelledTransferIsAFailedOne) {
   settings_.BaseFolder = FromUtf8(base_) + u"/";
   settings_.ArchiveUrl = FromUtf8(server_.Http() + "/slow/master.zip?chunk=64&pause=0.05");
   options_.on_progress = [](const TransferProgress& p) { return p.received == 0; };
+  test::WriteFileBytes(base_ + "/QVXmaster.zip", "the last good archive");
   EXPECT_FALSE(Download());
   EXPECT_EQ(LinesAfterStart(),
             (std::vector<std::u16string>{u"File download failed!", u"cancelled"}));
-  EXPECT_TRUE(ListTree(base_).empty());
+  EXPECT_EQ(ListTree(base_), (std::set<std::string>{"QVXmaster.zip"}));
+  EXPECT_EQ(ReadFileBytes(base_ + "/QVXmaster.zip"), "the last good archive");
 }
 
 TEST_F(DownloadArchiveTest, StoppingTheExtractionKeepsWhatIsDoneAndReportsIt) {

@@ -181,7 +181,7 @@ void Damage(const std::string& archive, const std::string& marker) {
   test::WriteFileBytes(archive, bytes);
 }
 
-TEST_F(ExtractArchiveTest, ADamagedEntryLeavesNoFileAndLaterCleanEntriesAreWritten) {
+TEST_F(ExtractArchiveTest, ADamagedEntryStopsTheUnpackingAndKeepsTheOldFile) {
   // Stored, so the damage is found only by the checksum after the data has
   // gone through the buffer more than once.
   ZipEntry damaged = File("damaged.bin", test::PatternBytes(3 * 1024 * 1024, 9) + "TAILMARK");
@@ -189,8 +189,12 @@ TEST_F(ExtractArchiveTest, ADamagedEntryLeavesNoFileAndLaterCleanEntriesAreWritt
   test::WriteFileBytes(base_ + "/damaged.bin", "an earlier version");
   test::WriteZip(archive_, {File("first.txt", "1"), damaged, File("next.txt", "2")});
   Damage(archive_, "TAILMARK");
-  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
-  EXPECT_EQ(BaseTree(), (Tree{"first.txt", "next.txt"}));
+  std::string err;
+  EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, &err));
+  EXPECT_EQ(err.rfind("unpacking stopped at 'damaged.bin': ", 0), 0u) << err;
+  EXPECT_NE(err.find("(1 entries written before it)"), std::string::npos) << err;
+  EXPECT_EQ(BaseTree(), (Tree{"damaged.bin", "first.txt"}));
+  EXPECT_EQ(ReadFileBytes(base_ + "/damaged.bin"), "an earlier version");
 }
 
 TEST_F(ExtractArchiveTest, ADamagedCompressedEntryLeavesNoFile) {
@@ -205,7 +209,7 @@ TEST_F(ExtractArchiveTest, ADamagedCompressedEntryLeavesNoFile) {
   EXPECT_EQ(BaseTree(), (Tree{"first.txt"}));
 }
 
-TEST_F(ExtractArchiveTest, AFailedWriteLeavesNoFile) {
+TEST_F(ExtractArchiveTest, AFailedWriteStopsAndLeavesNoFile) {
   test::WriteZip(archive_, {File("big.txt", Text(3 * 1024 * 1024)), File("small.txt", "s")});
   // A file size limit below the entry's size makes the write fail.
   rlimit old{};
@@ -214,10 +218,12 @@ TEST_F(ExtractArchiveTest, AFailedWriteLeavesNoFile) {
   limited.rlim_cur = 1024 * 1024;
   auto* old_handler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  std::string err;
+  EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, &err));
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(BaseTree(), (Tree{"small.txt"}));
+  EXPECT_EQ(err, "unpacking stopped at 'big.txt': File too large (0 entries written before it)");
+  EXPECT_EQ(BaseTree(), Tree{});
 }
 
 // Marks the entry `name` as a folder in the archive's central directory
