@@ -36,8 +36,10 @@ Commands:
                         puts highlighting, completion and the file
                         association into the user's editors: vim, neovim,
                         gtksourceview, kate, sublime, vscode, geany,
-                        notepadpp (under Wine); with no EDITOR, every
-                        editor whose program or user folder is found.
+                        notepadpp (under Wine), helix; with no EDITOR,
+                        every editor whose program or user folder is found.
+                        Neovim, Kate and Helix also get the language server
+                        (lsp) set up, for the sources install read.
                         Replaces only files it wrote itself; a foreign
                         file is left alone and reported (exit status 1)
   uninstall [EDITOR...] [--dry-run] [--notepadpp-dir DIR]

@@ -135,7 +135,7 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
       if (!editor) {
         return QStringLiteral(
                    "unknown editor '%1' (vim, neovim, gtksourceview, kate, sublime, vscode, "
-                   "geany, notepadpp)")
+                   "geany, notepadpp, helix)")
             .arg(word);
       }
       if (std::find(editors.begin(), editors.end(), *editor) == editors.end()) {

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/native_path.h"
 #include "cli/cli_messages.h"
+#include "cli/cli_strings.h"
 #include "cli/result_text.h"
 #include "cli/source_keywords.h"
 #include "cli/write_output.h"
@@ -59,12 +61,39 @@ int RunEditorFile(const CliRequest& request, const Settings& settings) {
   return kDone;
 }
 
+// The command line an editor starts the language server with: this program
+// by its absolute path, on the settings file and base folder install read,
+// both absolute, so it serves the same sources wherever the editor runs.
+std::vector<std::string> LanguageServerCommand(const CliRequest& request,
+                                               const Settings& settings) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::string program = fs::read_symlink("/proc/self/exe", error).string();
+  if (error || program.empty()) program = kCliName;
+  std::vector<std::string> command = {program};
+  const fs::path ini =
+      request.settings_file ? fs::path(request.settings_file->toStdString()) : kSettingsFileName;
+  if (fs::is_regular_file(ini, error)) {
+    command.push_back("--settings");
+    command.push_back(fs::absolute(ini, error).lexically_normal().string());
+  }
+  const std::string base = NativePath(settings.BaseFolder);
+  command.push_back("--folder");
+  command.push_back((base.empty() ? fs::current_path(error) : fs::absolute(base, error))
+                        .lexically_normal()
+                        .string());
+  command.push_back("lsp");
+  if (request.case_sensitive) command.push_back("--case-sensitive");
+  return command;
+}
+
 int RunInstall(const CliRequest& request, const Settings& settings) {
   std::optional<EditorSetup> setup = SetupOf(request);
   if (!setup) return kFailed;
   const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
   if (!keywords) return kFailed;
   setup->keywords = EditorInput(*keywords, request.case_sensitive, request.extension);
+  setup->lsp_command = LanguageServerCommand(request, settings);
   return Report(InstallEditors(request.editors, *setup));
 }
 

@@ -19,6 +19,7 @@
 
 #include "editors/completion_files.h"
 #include "editors/geany_extensions.h"
+#include "editors/lsp_setup.h"
 #include "editors/syntax_file.h"
 
 namespace qvx {
@@ -26,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::pair<Editor, const char*>, 8> kEditors{{
+constexpr std::array<std::pair<Editor, const char*>, 9> kEditors{{
     {Editor::kVim, "vim"},
     {Editor::kNeovim, "neovim"},
     {Editor::kGtkSourceView, "gtksourceview"},
@@ -35,16 +36,28 @@ constexpr std::array<std::pair<Editor, const char*>, 8> kEditors{{
     {Editor::kVsCode, "vscode"},
     {Editor::kGeany, "geany"},
     {Editor::kNotepadPlusPlus, "notepadpp"},
+    {Editor::kHelix, "helix"},
 }};
 
 using MakeContent = std::function<std::optional<std::string>(std::string& error)>;
 
+// A file of the user's where one entry is ours (Kate's and Helix's language
+// server set-up): `add` gives the file with it (nullopt, with a problem, when
+// it can't go in), `remove` without it (nullopt when the file holds none; an
+// empty text when nothing else is left and the file goes).
+struct Merge {
+  std::function<std::optional<std::string>(const std::optional<std::string>&, std::string&)> add;
+  std::function<std::optional<std::string>(const std::string&)> remove;
+};
+
 // One file of an editor's set. Owned files are whole files of ours; the
-// shared one is Geany's filetype_extensions.conf, where only a block is ours.
+// shared one is Geany's filetype_extensions.conf, where only a block is ours;
+// merged ones hold an entry of ours among the user's.
 struct PlannedFile {
   std::string path;
-  MakeContent content;  // unset for the shared file
+  MakeContent content;  // unset for the shared and the merged files
   bool shared = false;
+  std::optional<Merge> merge = std::nullopt;
 };
 
 // What install does for one editor. To serve an editor with one more file,
@@ -124,6 +137,9 @@ std::string WhyNotFound(Editor editor, const EditorSetup& setup) {
     case Editor::kNeovim:
       signs = {{"nvim"}, {Join(f.config_home, "nvim")}};
       break;
+    case Editor::kHelix:
+      signs = {{"hx", "helix"}, {Join(f.config_home, "helix")}};
+      break;
     case Editor::kGtkSourceView:
       signs = {{"gedit", "gnome-text-editor", "mousepad", "pluma", "xed", "gnome-builder"},
                {Join(f.data_home, "gtksourceview-4"), Join(f.data_home, "gtksourceview-5")}};
@@ -180,8 +196,11 @@ void AddVimFiles(EditorPlan& plan, const std::string& root, const EditorSetup& s
                         Text([&setup] { return WriteVimTags(setup.keywords); })});
 }
 
-EditorPlan PlanFor(Editor editor, const EditorSetup& setup) {
+// `removing`: the plan of uninstall, which takes the language server's set-up
+// out whatever command install gave it.
+EditorPlan PlanFor(Editor editor, const EditorSetup& setup, bool removing = false) {
   const UserFolders& f = setup.folders;
+  const bool lsp = removing || !setup.lsp_command.empty();
   EditorPlan plan;
   switch (editor) {
     case Editor::kVim:
@@ -189,6 +208,28 @@ EditorPlan PlanFor(Editor editor, const EditorSetup& setup) {
       break;
     case Editor::kNeovim:
       AddVimFiles(plan, Join(f.config_home, "nvim"), setup);
+      // Neovim reads a Lua ftplugin beside the Vim one: it starts the
+      // language server.
+      if (lsp) {
+        plan.files.push_back({Join(f.config_home, "nvim/ftplugin/qvxbasic.lua"), Text([&setup] {
+                                return WriteNeovimLspFtplugin(setup.lsp_command);
+                              })});
+      }
+      break;
+    case Editor::kHelix:
+      if (!lsp) {
+        plan.notes.push_back("nothing to set up without the language server's command");
+        break;
+      }
+      plan.files.push_back(
+          {Join(f.config_home, "helix/languages.toml"),
+           {},
+           false,
+           Merge{[&setup](const std::optional<std::string>& current, std::string& problem) {
+                   return AddHelixLanguageServer(current, setup.lsp_command, setup.extension,
+                                                 problem);
+                 },
+                 RemoveHelixLanguageServer}});
       break;
     case Editor::kGtkSourceView:
       for (const char* version : {"4", "5"}) {
@@ -200,6 +241,15 @@ EditorPlan PlanFor(Editor editor, const EditorSetup& setup) {
     case Editor::kKate:
       plan.files.push_back({Join(f.data_home, "org.kde.syntax-highlighting/syntax/qvxbasic.xml"),
                             Syntax(setup, SyntaxFormat::kKate)});
+      if (!lsp) break;
+      plan.files.push_back(
+          {Join(f.config_home, "kate/lspclient/settings.json"),
+           {},
+           false,
+           Merge{[&setup](const std::optional<std::string>& current, std::string& problem) {
+                   return AddKateLspServer(current, setup.lsp_command, problem);
+                 },
+                 RemoveKateLspServer}});
       break;
     case Editor::kSublime: {
       const std::string user = Join(f.config_home, "sublime-text/Packages/User");
@@ -426,7 +476,9 @@ class Session {
     const EditorPlan plan = PlanFor(editor, setup_);
     for (const PlannedFile& file : plan.files) {
       if (!InsideHome(editor, file.path)) continue;
-      if (file.shared) {
+      if (file.merge) {
+        InstallMerged(editor, file.path, *file.merge);
+      } else if (file.shared) {
         InstallShared(editor, file.path);
       } else {
         InstallOwned(editor, file);
@@ -444,7 +496,7 @@ class Session {
   }
 
   void Uninstall(Editor editor) {
-    const EditorPlan plan = PlanFor(editor, setup_);
+    const EditorPlan plan = PlanFor(editor, setup_, /*removing=*/true);
     std::vector<std::string> paths = plan.stale;
     for (const PlannedFile& file : plan.files) paths.push_back(file.path);
     // Only an extension that install put there is taken out of VS Code.
@@ -452,7 +504,9 @@ class Session {
       RunCode(editor, {QStringLiteral("--uninstall-extension"), QString(kVsCodeExtensionId)});
     for (const PlannedFile& file : plan.files) {
       if (!InsideHome(editor, file.path)) continue;
-      if (file.shared) {
+      if (file.merge) {
+        UninstallMerged(editor, file.path, *file.merge);
+      } else if (file.shared) {
         UninstallShared(editor, file.path);
       } else {
         RemoveOwned(editor, file.path, false);
@@ -535,6 +589,45 @@ class Session {
     }
     Write(editor, path, *next, current ? "added its line to" : "wrote",
           current ? "would add its line to" : "would write");
+  }
+
+  void InstallMerged(Editor editor, const std::string& path, const Merge& merge) {
+    std::optional<std::string> current;
+    bool foreign = false;
+    if (!ReadShared(path, current, foreign) || foreign) {
+      Fail(editor, "left " + Shown(path) + " alone: it is not a file this program can read");
+      return;
+    }
+    std::string problem;
+    const std::optional<std::string> next = merge.add(current, problem);
+    if (!next) {
+      Fail(editor, "left " + Shown(path) + " alone: " + problem);
+      return;
+    }
+    if (current == next) {
+      Say(editor, "unchanged " + Shown(path));
+      return;
+    }
+    Write(editor, path, *next, current ? "added the language server to" : "wrote",
+          current ? "would add the language server to" : "would write");
+  }
+
+  void UninstallMerged(Editor editor, const std::string& path, const Merge& merge) {
+    std::optional<std::string> current;
+    bool foreign = false;
+    if (!ReadShared(path, current, foreign) || foreign || !current) return;
+    const std::optional<std::string> next = merge.remove(*current);
+    if (!next) return;
+    if (!next->empty()) {
+      Write(editor, path, *next, "removed the language server from",
+            "would remove the language server from");
+    } else if (setup_.dry_run) {
+      Say(editor, "would remove " + Shown(path));
+    } else if (::unlink(path.c_str()) != 0) {
+      Fail(editor, "cannot remove " + Shown(path) + ": " + std::strerror(errno));
+    } else {
+      Say(editor, "removed " + Shown(path));
+    }
   }
 
   void RemoveOwned(Editor editor, const std::string& path, bool quiet_if_foreign) {

@@ -24,11 +24,12 @@ enum class Editor {
   kSublime,
   kVsCode,
   kGeany,
-  kNotepadPlusPlus
+  kNotepadPlusPlus,
+  kHelix
 };
 
-// "vim", "neovim", "gtksourceview", "kate", "sublime", "vscode", "geany" or
-// "notepadpp"; nullopt for any other name.
+// "vim", "neovim", "gtksourceview", "kate", "sublime", "vscode", "geany",
+// "notepadpp" or "helix"; nullopt for any other name.
 std::optional<Editor> ParseEditor(std::string_view name);
 const char* EditorName(Editor editor);
 // Every editor, in the order above.
@@ -53,6 +54,9 @@ struct EditorSetup {
   std::string extension = "bas";
   std::optional<std::string> notepadpp_dir;  // Notepad++'s program folder
   bool dry_run = false;                      // say what would happen, touch nothing
+  // The language server's command line (the program first) that Neovim, Kate
+  // and Helix are set up to start; unused by uninstall.
+  std::vector<std::string> lsp_command;
 };
 
 // Whether `extension` can name files: 1 to 32 ASCII letters, digits, "_",

@@ -40,6 +40,7 @@ class EditorInstallTest : public ::testing::Test {
     setup_.keywords.version = u"v2";
     setup_.keywords.commands = {u"PRINT", u"end if"};
     setup_.keywords.functions = {u"MID$", u"dht.hum"};
+    setup_.lsp_command = {"/usr/bin/qvxkeywords-cli", "--folder", "/home/tester/qvx", "lsp"};
   }
 
   fs::path Home() const { return setup_.folders.home; }
