@@ -19,6 +19,23 @@ std::u16string FilePart(std::u16string_view path) {
   return std::u16string(part.substr(0, part.find(u'"')));
 }
 
+bool LeavesBaseFolder(std::u16string_view name) {
+  if (name.empty()) return false;
+  if (IsPathSeparator(name[0])) return true;
+  if (name.size() >= 2 && name[1] == u':' &&
+      ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'))) {
+    return true;
+  }
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = start;
+    while (end < name.size() && !IsPathSeparator(name[end])) ++end;
+    if (name.substr(start, end - start) == u"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 std::u16string PathPart(std::u16string_view path) {
   path = SkipLeadingQuote(path);
   size_t end = 0;  // one past the last separator seen

@@ -18,4 +18,10 @@ std::u16string FilePart(std::u16string_view path);
 // the first "|"; empty when there is none. A leading double quote is skipped.
 std::u16string PathPart(std::u16string_view path);
 
+// Whether `name`, put below a folder, would lead out of it: an absolute name
+// ("/x", "\x"), one that starts with a drive letter ("C:x"), or one with a
+// ".." part, whichever separators surround it. The one rule for every name
+// that comes from an archive.
+bool LeavesBaseFolder(std::u16string_view name);
+
 }  // namespace qvx

@@ -21,25 +21,6 @@
 namespace qvx {
 namespace {
 
-// Names that would leave the base folder: absolute ones ("/x", "\x", "C:x")
-// and any with a ".." part, whichever separators surround it.
-bool EscapesBaseFolder(std::u16string_view name) {
-  if (name.empty()) return false;
-  if (IsPathSeparator(name[0])) return true;
-  if (name.size() >= 2 && name[1] == u':' &&
-      ((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z'))) {
-    return true;
-  }
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = start;
-    while (end < name.size() && !IsPathSeparator(name[end])) ++end;
-    if (name.substr(start, end - start) == u"..") return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // A file the extraction must leave alone, by device and inode.
 struct FileIdentity {
   dev_t device = 0;
@@ -178,7 +159,7 @@ bool WriteEntry(Run& run, archive_entry* entry, std::u16string_view target, Stop
 bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folder, Stop& stop) {
   const std::u16string name = ZipEntryName(entry);
   // A nameless entry would stand for the base folder itself.
-  if (name.empty() || EscapesBaseFolder(name)) return true;
+  if (name.empty() || LeavesBaseFolder(name)) return true;
   std::u16string target(base_folder);
   target += name;
   if (FilePart(target).empty()) {

@@ -19,14 +19,10 @@ namespace {
 constexpr size_t kChunkSize = 64 * 1024;
 
 // The path's parts joined by "/", without empty and "." parts; nullopt for
-// a path that unpacking would never write as a file: absolute ("/x", "\x",
-// "C:x"), with a ".." part, or ending in a separator or ".".
+// a path that unpacking would never write as a file: one that leaves the
+// base folder, or one ending in a separator or ".".
 std::optional<std::u16string> Normalize(std::u16string_view path) {
-  if (path.empty() || IsPathSeparator(path.front()) || IsPathSeparator(path.back())) {
-    return std::nullopt;
-  }
-  if (path.size() >= 2 && path[1] == u':' &&
-      ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'))) {
+  if (path.empty() || LeavesBaseFolder(path) || IsPathSeparator(path.back())) {
     return std::nullopt;
   }
   std::u16string normal;
@@ -35,7 +31,7 @@ std::optional<std::u16string> Normalize(std::u16string_view path) {
     size_t end = start;
     while (end < path.size() && !IsPathSeparator(path[end])) ++end;
     const std::u16string_view part = path.substr(start, end - start);
-    if (part == u".." || (end == path.size() && part == u".")) return std::nullopt;
+    if (end == path.size() && part == u".") return std::nullopt;
     if (!part.empty() && part != u".") {
       if (!normal.empty()) normal += u'/';
       normal += part;

@@ -31,9 +31,9 @@ struct ArchiveSourceOptions {
 // leave it; whether the archive also has entries for the folders above it
 // does not matter. An element is nullopt when no file entry has the name
 // (an entry whose name ends with a separator is a folder), or its
-// data can't be read or exceeds `options.max_bytes`. Entries whose name is
-// absolute ("/x", "\x", "C:x") or has a ".." part never match, since
-// unpacking passes them over, nor does a name ending in "." (a folder).
+// data can't be read or exceeds `options.max_bytes`. Entries whose name
+// leaves the base folder (LeavesBaseFolder) never match, since unpacking
+// passes them over, nor does a name ending in "." (a folder).
 // `found` gets one element per name. Returns false, with one line in `err`
 // when given, when the file can't be opened or is not a ZIP archive. A
 // damaged archive yields the entries ahead of the damage. Expects LC_CTYPE to

@@ -30,5 +30,20 @@ TEST(PathParts, SplitsAtTheLastSeparatorOfEitherKind) {
   }
 }
 
+// The names an archive may hold that would lead out of the folder they are
+// unpacked into, in either separator and at either end.
+TEST(PathParts, LeavesBaseFolder) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"", false},        {u"a/b.txt", false}, {u"a\\b.txt", false}, {u"..a/b..", false},
+      {u"a/.../b", false}, {u"./a", false},     {u"1:x", false},      {u"/abs", true},
+      {u"\\abs", true},    {u"C:x", true},      {u"z:\\x", true},     {u"..", true},
+      {u"../a", true},     {u"a/..", true},     {u"a\\..\\b", true},  {u"a/..\\b", true},
+      {u"a//../b", true},
+  };
+  for (const auto& [name, leaves] : cases) {
+    EXPECT_EQ(LeavesBaseFolder(name), leaves) << std::string(name.begin(), name.end());
+  }
+}
+
 }  // namespace
 }  // namespace qvx
