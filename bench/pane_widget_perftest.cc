@@ -86,7 +86,7 @@ void BM_RefreshIntoPane(benchmark::State& state) {
     state.PauseTiming();
     auto pane = ShownPane();
     state.ResumeTiming();
-    qvx::RefreshKeywords(settings, keywords, *pane);
+    qvx::RefreshKeywords(qvx::SourceLayoutOf(settings), keywords, *pane);
     QCoreApplication::processEvents();
     pane->repaint();
     state.PauseTiming();
@@ -100,7 +100,7 @@ void BM_SetPlainText(benchmark::State& state) {
   qvx::Settings settings = SettingsFor(static_cast<int>(state.range(0)));
   qvx::KeywordList keywords;
   qvx::TextPane text;
-  qvx::RefreshKeywords(settings, keywords, text);
+  qvx::RefreshKeywords(qvx::SourceLayoutOf(settings), keywords, text);
   const QString document = qvx::PaneWidget::ToDocument(text.Text());
   for (auto _ : state) {
     state.PauseTiming();

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   settings.SubFolder.clear();
   qvx::KeywordList keywords;
   qvx::TextPane pane;
-  qvx::RefreshKeywords(settings, keywords, pane);
+  qvx::RefreshKeywords(qvx::SourceLayoutOf(settings), keywords, pane);
   std::printf("%zu\n", keywords.size());
   return 0;
 }

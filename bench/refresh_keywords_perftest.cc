@@ -46,7 +46,7 @@ void BM_RefreshKeywords(benchmark::State& state) {
   qvx::KeywordList keywords;
   for (auto _ : state) {
     qvx::TextPane pane;
-    qvx::RefreshKeywords(settings, keywords, pane);
+    qvx::RefreshKeywords(qvx::SourceLayoutOf(settings), keywords, pane);
     benchmark::DoNotOptimize(pane);
   }
   if (keywords.size() != kKeywords + 1) state.SkipWithError("unexpected keyword count");

@@ -26,7 +26,7 @@ void WarnUnread(const std::vector<std::u16string>& unread, bool quiet) {
 }  // namespace
 
 std::optional<std::vector<FoundKeyword>> TreeKeywords(const Settings& settings, bool quiet) {
-  CollectedKeywords collected = CollectKeywords(settings);
+  CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
   if (collected.sources_read == 0) {
     PrintLine(QStringLiteral("no source found below '%1'")
                   .arg(ShownPath(settings.BaseFolder + settings.SubFolder)));
@@ -42,8 +42,9 @@ std::optional<std::vector<FoundKeyword>> TreeKeywords(const Settings& settings, 
 
 std::optional<std::vector<FoundKeyword>> ArchiveKeywords(const Settings& settings,
                                                          std::u16string_view archive, bool quiet) {
-  Settings inside = settings;
-  inside.BaseFolder.clear();
+  // Names relative to the folder the archive would be unpacked into.
+  SourceLayout inside = SourceLayoutOf(settings);
+  inside.base_folder.clear();
   const std::vector<KeywordSource> sources = KeywordSources(inside);
   std::vector<std::u16string> names;
   for (const KeywordSource& source : sources) names.push_back(source.path);

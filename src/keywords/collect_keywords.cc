@@ -8,47 +8,11 @@
 
 namespace qvx {
 
-namespace {
-
-std::string_view MarkerOf(KeywordCategory category) {
-  switch (category) {
-    case KeywordCategory::kVersion:
-      return kVersionMarker;
-    case KeywordCategory::kCommand:
-      return kCommandMarker;
-    case KeywordCategory::kFunction:
-      break;
-  }
-  return kFunctionMarker;
-}
-
-}  // namespace
-
-std::string_view CategoryName(KeywordCategory category) {
-  switch (category) {
-    case KeywordCategory::kVersion:
-      return "version";
-    case KeywordCategory::kCommand:
-      return "command";
-    case KeywordCategory::kFunction:
-      break;
-  }
-  return "function";
-}
-
-std::vector<KeywordSource> KeywordSources(const Settings& settings) {
-  Settings recomposed = settings;
-  RecomposePaths(recomposed);
-  return {{recomposed.MainSource, KeywordCategory::kVersion},
-          {recomposed.CommandsSource, KeywordCategory::kCommand},
-          {recomposed.FunctionsSource, KeywordCategory::kFunction}};
-}
-
 bool CollectKeywords(std::string_view bytes, KeywordCategory category, const SourcePath& file,
                      std::vector<FoundKeyword>& found) {
   const std::size_t room = kMaxKeywords - std::min(found.size(), kMaxKeywords);
   // One more than there is room for tells whether any was left out.
-  const std::vector<KeywordSpan> spans = FindKeywords(bytes, MarkerOf(category), room + 1);
+  const std::vector<KeywordSpan> spans = FindKeywords(bytes, CategoryMarker(category), room + 1);
   // The spans come in text order, so the line feeds are counted once over
   // the whole text.
   std::size_t counted_to = 0;
@@ -65,9 +29,9 @@ bool CollectKeywords(std::string_view bytes, KeywordCategory category, const Sou
   return spans.size() <= room;
 }
 
-CollectedKeywords CollectKeywords(const Settings& settings) {
+CollectedKeywords CollectKeywords(const SourceLayout& layout) {
   CollectedKeywords result;
-  for (const KeywordSource& source : KeywordSources(settings)) {
+  for (const KeywordSource& source : KeywordSources(layout)) {
     if (source.path.empty()) continue;
     const auto bytes = ReadSourceBytes(source.path);
     if (!bytes) {

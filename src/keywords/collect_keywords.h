@@ -10,15 +10,9 @@
 #include <vector>
 
 #include "keywords/keyword_list.h"
-#include "settings/settings.h"
+#include "keywords/keyword_sources.h"
 
 namespace qvx {
-
-// Which source a keyword came from, in reading order.
-enum class KeywordCategory { kVersion, kCommand, kFunction };
-
-// "version", "command", "function".
-std::string_view CategoryName(KeywordCategory category);
 
 // A source's path, shared by every keyword found in it, so that a long list
 // holds one copy of it.
@@ -46,16 +40,6 @@ struct FoundKeyword {
   friend bool operator==(const FoundKeyword&, const FoundKeyword&) = default;
 };
 
-// One of the three sources: its path (BaseFolder + SubFolder + file part, as
-// the refresh composes it; empty when all three are empty) and what it holds.
-struct KeywordSource {
-  std::u16string path;
-  KeywordCategory category;
-};
-
-// The main, commands and functions source of `settings`, in that order.
-std::vector<KeywordSource> KeywordSources(const Settings& settings);
-
 // Appends to `found` the keywords in `bytes`, the raw content of one source
 // up to its first zero byte, by exactly the rules the refresh uses, in text
 // order, each with `file` and its line, as long as `found` holds fewer than
@@ -70,9 +54,9 @@ struct CollectedKeywords {
   bool too_many = false;  // stopped at kMaxKeywords, as the refresh would
 };
 
-// Reads the three sources of `settings` from disk as the refresh does (an
+// Reads the three sources of `layout` from disk as the refresh does (an
 // empty path or a file that can't be read is passed over) and collects
-// their keywords, up to kMaxKeywords. `settings` itself is not changed.
-CollectedKeywords CollectKeywords(const Settings& settings);
+// their keywords, up to kMaxKeywords.
+CollectedKeywords CollectKeywords(const SourceLayout& layout);
 
 }  // namespace qvx

@@ -2,6 +2,7 @@
 
 #include "base/path_parts.h"
 #include "settings/settings_file.h"
+#include "settings/source_layout.h"
 
 namespace qvx {
 
@@ -42,17 +43,9 @@ void SaveSettings(SettingsFile& file, Settings& settings, const WindowGeometry& 
 }
 
 void RecomposePaths(Settings& settings) {
-  std::u16string prefix = settings.BaseFolder + settings.SubFolder;
-  // A folder written without its final separator would glue itself onto the
-  // file name, and the stored name would grow by it at every refresh. One
-  // separator goes in, of the kind the folder uses already ("\" by default).
-  if (!prefix.empty() && !IsPathSeparator(prefix.back())) {
-    const size_t last = prefix.find_last_of(u"\\/");
-    prefix += last == std::u16string::npos ? u'\\' : prefix[last];
-  }
   for (std::u16string* path :
        {&settings.MainSource, &settings.CommandsSource, &settings.FunctionsSource}) {
-    *path = prefix + FilePart(*path);
+    *path = ComposeSourcePath(settings.BaseFolder, settings.SubFolder, *path);
   }
 }
 

@@ -53,10 +53,10 @@ void ReadSettings(const SettingsFile& file, Settings& settings);
 // `file`. Nothing reaches the disk until `file.Close()`.
 void SaveSettings(SettingsFile& file, Settings& settings, const WindowGeometry& window);
 
-// Each source path becomes BaseFolder + SubFolder + its file part, by plain
-// concatenation; when BaseFolder + SubFolder is not empty and does not end
-// with a separator, one separator is put before the file part (the kind the
-// folder already uses, else "\"). Applying it twice gives the same paths.
+// Each source path becomes its full path below the base folder
+// (ComposeSourcePath in settings/source_layout.h: BaseFolder + SubFolder +
+// its file part, one separator put in where the folder lacks its last).
+// Applying it twice gives the same paths.
 void RecomposePaths(Settings& settings);
 
 }  // namespace qvx

@@ -282,7 +282,7 @@ void MainWindow::RunCommand(int id) {
   if (id == kConfigId) {
     ConfigureFolder(state_.settings, chooser_);
   } else if (id == kRefreshId) {
-    RefreshKeywords(state_.settings, state_.keywords, *pane_);
+    Refresh();
   } else if (id == kSortId) {
     SortKeywords(state_.keywords, *pane_, clipboard_);
   } else if (id == kExportId) {
@@ -340,10 +340,15 @@ void MainWindow::Download() {
   // A failed or cancelled download stays on screen, and the keyword list
   // stays as it was.
   if (!ok) return;
-  RefreshKeywords(state_.settings, state_.keywords, *pane_);
+  Refresh();
   if (counts.unreadable_names > 0) {
     pane_->AppendLine(NamesPassedOverLine(counts.unreadable_names));
   }
+}
+
+void MainWindow::Refresh() {
+  RecomposePaths(state_.settings);
+  RefreshKeywords(SourceLayoutOf(state_.settings), state_.keywords, *pane_);
 }
 
 void MainWindow::FitButtonFont() {

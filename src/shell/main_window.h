@@ -90,6 +90,9 @@ class MainWindow : public QWidget {
   void NoteUserGeometry();
   // "Download" with its progress dialog; the refresh follows a success only.
   void Download();
+  // "Refresh": the record's source paths become full paths below the base
+  // folder, as after Config, and the keywords are read from there.
+  void Refresh();
   // The largest font, up to the window's own, in which every button's label
   // fits inside its button.
   void FitButtonFont();

@@ -163,7 +163,7 @@ TEST_F(CliTest, SortExportAndListMatchTheWindowOnTheSameTree) {
   ASSERT_TRUE(test::IsLocked(cwd_.path() / "QVXbasic.ini")) << "the window holds the settings file";
   KeywordList list;
   TextPane pane;
-  RefreshKeywords(settings, list, pane);
+  RefreshKeywords(SourceLayoutOf(settings), list, pane);
   ASSERT_EQ(list.size(), 14u) << "the tree is read whole";
   std::string found_order;
   for (const std::u16string& keyword : list) found_order += ToUtf8(keyword) + "\n";

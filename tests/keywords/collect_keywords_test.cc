@@ -58,7 +58,7 @@ TEST(CollectKeywords, SameListAsTheRefreshAndTheUnreadSourceNamed) {
   settings.FunctionsSource = u"f.ino";
   const Settings before = settings;
 
-  const CollectedKeywords collected = CollectKeywords(settings);
+  const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
   EXPECT_EQ(settings.MainSource, before.MainSource) << "the settings stay as they were";
   const std::u16string sub = dir.Folder() + u"sub\\";
   EXPECT_EQ(collected.keywords, (std::vector<FoundKeyword>{
@@ -70,7 +70,7 @@ TEST(CollectKeywords, SameListAsTheRefreshAndTheUnreadSourceNamed) {
 
   KeywordList window_list;
   TextPane pane;
-  RefreshKeywords(settings, window_list, pane);
+  RefreshKeywords(SourceLayoutOf(settings), window_list, pane);
   KeywordList collected_list;
   for (const FoundKeyword& found : collected.keywords) collected_list.push_back(found.keyword);
   EXPECT_EQ(collected_list, window_list);
@@ -80,7 +80,7 @@ TEST(CollectKeywords, EmptyPathsAreNotCountedAsUnread) {
   Settings settings;
   settings.SubFolder.clear();
   settings.MainSource = settings.CommandsSource = settings.FunctionsSource = u"";
-  const CollectedKeywords collected = CollectKeywords(settings);
+  const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
   EXPECT_TRUE(collected.keywords.empty());
   EXPECT_TRUE(collected.unread.empty());
   EXPECT_EQ(collected.sources_read, 0u);

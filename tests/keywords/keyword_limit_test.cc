@@ -43,7 +43,7 @@ TEST(KeywordLimit, TheFirstMillionAreKeptAndTheStopIsSaid) {
     settings.BaseFolder = dir.Folder();
     settings.SubFolder.clear();
 
-    const CollectedKeywords collected = CollectKeywords(settings);
+    const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
     EXPECT_EQ(collected.too_many, c.too_many) << c.name;
     EXPECT_EQ(collected.keywords.size(),
               std::min(kMaxKeywords, c.versions + c.commands + c.functions))
@@ -53,7 +53,7 @@ TEST(KeywordLimit, TheFirstMillionAreKeptAndTheStopIsSaid) {
 
     KeywordList keywords;
     TextPane pane;
-    RefreshKeywords(settings, keywords, pane);
+    RefreshKeywords(SourceLayoutOf(settings), keywords, pane);
     EXPECT_EQ(keywords.size(), collected.keywords.size()) << c.name;
     const std::u16string last = LastLine(pane.Text());
     EXPECT_EQ(last == kTooManyKeywords, c.too_many) << c.name;

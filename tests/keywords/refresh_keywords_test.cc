@@ -69,6 +69,13 @@ class RefreshKeywordsTest : public ::testing::Test {
     keywords = {u"stale"};
   }
 
+  // What the window's Refresh does: the record's source paths become full
+  // paths, and the keywords are read from the layout they give.
+  void Refresh() {
+    RecomposePaths(settings);
+    RefreshKeywords(SourceLayoutOf(settings), keywords, pane);
+  }
+
   TempDir dir;
   Settings settings;  // the default sub folder, with its backslashes
   TextPane pane;
@@ -77,7 +84,7 @@ class RefreshKeywordsTest : public ::testing::Test {
 
 TEST_F(RefreshKeywordsTest, ListsTheThreeSourcesInOrder) {
   WriteSources(dir, "Basic-master/QVX4179Basic");
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
 
   EXPECT_EQ(pane.Text(), Lines({kMainLines, kCommandLines, kFunctionLines}));
   EXPECT_EQ(keywords, (KeywordList{u"QVX Basic 2.1", u"PRINT", u"goto", u"abs", u"ABS"}));
@@ -89,14 +96,14 @@ TEST_F(RefreshKeywordsTest, ListsTheThreeSourcesInOrder) {
 
 TEST_F(RefreshKeywordsTest, ARefreshAfterASortRestoresTheOrderFound) {
   WriteSources(dir, "Basic-master/QVX4179Basic");
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   const std::u16string first_pane = pane.Text();
   const KeywordList first_list = keywords;
 
   TextClipboard clipboard;
   SortKeywords(keywords, pane, clipboard);
   ASSERT_NE(keywords, first_list);
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   EXPECT_EQ(pane.Text(), first_pane);
   EXPECT_EQ(keywords, first_list);
 }
@@ -104,20 +111,20 @@ TEST_F(RefreshKeywordsTest, ARefreshAfterASortRestoresTheOrderFound) {
 TEST_F(RefreshKeywordsTest, PassesOverASourceThatCannotBeRead) {
   WriteSources(dir, "Basic-master/QVX4179Basic");
   std::filesystem::remove(dir.path() / "Basic-master/QVX4179Basic/Commands.ino");
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   EXPECT_EQ(pane.Text(), Lines({kMainLines, kFunctionLines}));
   EXPECT_EQ(keywords, (KeywordList{u"QVX Basic 2.1", u"abs", u"ABS"}));
 
   // A folder in the main source's place is passed over the same way.
   std::filesystem::remove(dir.path() / "Basic-master/QVX4179Basic/QVX4179Basic.ino");
   std::filesystem::create_directory(dir.path() / "Basic-master/QVX4179Basic/QVX4179Basic.ino");
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   EXPECT_EQ(pane.Text(), kFunctionLines);
   EXPECT_EQ(keywords, (KeywordList{u"abs", u"ABS"}));
 }
 
 TEST_F(RefreshKeywordsTest, NoSourceSaysWhereItLookedAndSuggestsDownload) {
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   EXPECT_EQ(pane.Text(), u"No source found in \"" + dir.Folder() +
                              u"Basic-master/QVX4179Basic/\". Press Download to fetch the sources.");
   EXPECT_TRUE(keywords.empty());
@@ -126,14 +133,14 @@ TEST_F(RefreshKeywordsTest, NoSourceSaysWhereItLookedAndSuggestsDownload) {
   settings.BaseFolder = u"";
   settings.SubFolder = u"";
   WorkingDir inside(dir.path());
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   EXPECT_EQ(pane.Text(), u"No source found in \"./\". Press Download to fetch the sources.");
 }
 
 TEST_F(RefreshKeywordsTest, AnEmptySourceGivesItsTwoLinesOnly) {
   WriteSources(dir, "Basic-master/QVX4179Basic");
   dir.Write("Basic-master/QVX4179Basic/Commands.ino", "");
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   EXPECT_EQ(pane.Text(), Lines({kMainLines, u"Reading \"Commands.ino\"\r\nScanning for Param0 ==",
                                 kFunctionLines}));
 }
@@ -141,7 +148,7 @@ TEST_F(RefreshKeywordsTest, AnEmptySourceGivesItsTwoLinesOnly) {
 TEST_F(RefreshKeywordsTest, AnEmptySubFolderReadsTheBaseFolder) {
   WriteSources(dir, "");
   settings.SubFolder = u"";
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   EXPECT_EQ(pane.Text(), Lines({kMainLines, kCommandLines, kFunctionLines}));
   EXPECT_EQ(settings.CommandsSource, dir.Folder() + u"Commands.ino");
 }
@@ -150,7 +157,7 @@ TEST_F(RefreshKeywordsTest, AnEmptyBaseFolderResolvesAgainstTheWorkingDirectory)
   WriteSources(dir, "Basic-master/QVX4179Basic");
   settings.BaseFolder = u"";
   WorkingDir inside(dir.path());
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   EXPECT_EQ(pane.Text(), Lines({kMainLines, kCommandLines, kFunctionLines}));
   EXPECT_EQ(settings.MainSource, u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
 }
@@ -164,7 +171,7 @@ TEST_F(RefreshKeywordsTest, AnEmptyPathIsPassedOver) {
   settings.MainSource = u"";
   settings.FunctionsSource = u"C:\\gone\\";
   WorkingDir inside(dir.path());
-  RefreshKeywords(settings, keywords, pane);
+  Refresh();
   EXPECT_EQ(settings.MainSource, u"");
   EXPECT_EQ(settings.FunctionsSource, u"");
   EXPECT_EQ(pane.Text(), kCommandLines);

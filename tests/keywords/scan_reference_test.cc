@@ -133,7 +133,7 @@ TEST(ScanReferenceTest, RefreshMatchesTheOldReadingAndScanOnRandomFiles) {
     }
     TextPane pane;
     KeywordList keywords;
-    RefreshKeywords(settings, keywords, pane);
+    RefreshKeywords(SourceLayoutOf(settings), keywords, pane);
     ASSERT_EQ(pane.Text(), reference_pane.Text()) << "round " << round;
     ASSERT_EQ(keywords, reference_keywords) << "round " << round;
   }

@@ -17,7 +17,7 @@ namespace qvx {
 namespace {
 
 KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, KeywordReport& report) {
-  const CollectedKeywords collected = CollectKeywords(settings);
+  const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
   std::u16string version;
   std::vector<IndexedKeyword> keywords;
   keywords.reserve(collected.keywords.size());
@@ -59,7 +59,7 @@ int RunLanguageServer(const Settings& settings, const LanguageServerOptions& opt
   KeywordIndex index = ReadKeywords(settings, options.case_sensitive, report);
 
   std::vector<std::string> files;
-  for (const KeywordSource& source : KeywordSources(settings))
+  for (const KeywordSource& source : KeywordSources(SourceLayoutOf(settings)))
     files.push_back(NativePath(source.path));
   SourceWatch watch(files);
 
