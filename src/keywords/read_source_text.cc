@@ -8,12 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "base/file_io.h"
 #include "base/native_path.h"
-#include "base/text_codec.h"
 
 namespace qvx {
 
@@ -89,16 +87,6 @@ std::optional<SourceBytes> ReadSourceBytes(std::u16string_view path) {
     bytes.size_ += static_cast<std::size_t>(n);
   }
   return bytes;
-}
-
-std::optional<std::u16string> ReadSourceText(std::u16string_view path) {
-  const std::optional<SourceBytes> bytes = ReadSourceBytes(path);
-  if (!bytes) return std::nullopt;
-  try {
-    return DecodeWindows1252(*bytes);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
 }
 
 }  // namespace qvx

@@ -37,9 +37,4 @@ class SourceBytes {
 // (missing, a folder, unreadable) or its bytes can't be held in memory.
 std::optional<SourceBytes> ReadSourceBytes(std::u16string_view path);
 
-// The same bytes decoded as Windows-1252, one character per byte. No
-// byte-order mark is removed. Empty when ReadSourceBytes is, or when the text
-// can't be held in memory.
-std::optional<std::u16string> ReadSourceText(std::u16string_view path);
-
 }  // namespace qvx

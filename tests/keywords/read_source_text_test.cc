@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "base/text_codec.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -15,6 +16,14 @@ namespace {
 
 using test::TempDir;
 using namespace std::string_literals;
+
+// A source's bytes decoded as the scanner decodes each keyword, one
+// character per byte.
+std::optional<std::u16string> ReadSourceText(std::u16string_view path) {
+  const std::optional<SourceBytes> bytes = ReadSourceBytes(path);
+  if (!bytes) return std::nullopt;
+  return DecodeWindows1252(*bytes);
+}
 
 std::optional<std::u16string> ReadFile(const std::filesystem::path& file) {
   return ReadSourceText(file.u16string());
