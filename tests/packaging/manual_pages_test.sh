@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The manual pages render without a warning from man and groff, and the
+# command line's page describes every command and option its --help names.
+#
+# usage: manual_pages_test.sh QVXKEYWORDS_CLI WINDOW_PAGE CLI_PAGE
+set -uo pipefail
+
+cli=$1
+failures=0
+fail() {
+  echo "manual pages: FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+render() {
+  MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l "$1" 2>"$tmp_err" | col -b
+}
+tmp_err=$(mktemp -t qvx-man-XXXXXX)
+trap 'rm -f "$tmp_err"' EXIT
+
+for page in "$2" "$3"; do
+  text=$(render "$page")
+  [[ -s $tmp_err ]] && fail "$page: $(cat "$tmp_err")"
+  for section in NAME SYNOPSIS DESCRIPTION "SEE ALSO"; do
+    grep -qx "$section" <<<"$text" || fail "$page has no $section section"
+  done
+done
+
+cli_text=$(render "$3")
+help=$("$cli" --help) || { echo "$cli --help failed" >&2; exit 1; }
+commands=$(awk '/^Commands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }' <<<"$help")
+[[ -n $commands ]] || { echo "no commands in --help" >&2; exit 1; }
+for command in $commands; do
+  # its entry among the commands and a subsection of its own
+  grep -qE "^   $command( |\$)" <<<"$cli_text" || fail "the CLI page has no section on $command"
+done
+for option in $(grep -oE '^  (-[a-z], )?--?[a-z-]+' <<<"$help" | tr ',' '\n' | tr -d ' '); do
+  grep -qE -- "(^| )$option( |,|\$)" <<<"$cli_text" || fail "the CLI page does not describe $option"
+done
+for section in COMMANDS EDITORS FILES EXAMPLES; do
+  grep -qx "$section" <<<"$cli_text" || fail "the CLI page has no $section section"
+done
+formats=$(tr '\n' ' ' <<<"$help" | tr -s ' ' | sed -n 's/.*FORMAT is \([^;]*\);.*/\1/p' | sed 's/ or /, /; s/,//g')
+for format in $formats; do
+  sed -n '/^EDITORS$/,/^[A-Z]/p' <<<"$cli_text" | grep -qE "^       $format( |\$)" ||
+    fail "the CLI page's EDITORS section does not say where a $format file goes"
+done
+
+((failures == 0)) || exit 1
+echo "manual pages: both render cleanly; the CLI page covers every command, option and format"
