@@ -4,7 +4,6 @@
 # `make run` and `make demo` what the two programs need, `make test` the test
 # and packaging tools too, `make bench` and `make fuzz-smoke` their own.
 BUILD ?= build
-RELEASE_BUILD ?= build-release
 JOBS ?= $(shell nproc)
 # WERROR=ON turns every compiler warning into an error (CI builds so).
 WERROR ?= OFF
@@ -95,14 +94,13 @@ demo: programs
 	@./scripts/install-deps demo
 	@./scripts/demo $(BUILD)
 
-# The Debian package, from a Release build of its own without the tests,
-# installed below /usr and stripped.
+# The Debian package and its -dbgsym package, built by dpkg-buildpackage
+# from debian/ (hardened flags from dpkg-buildflags) in a copy of the sources
+# below $(PACKAGE_BUILD), where the .deb files land.
+PACKAGE_BUILD ?= $(BUILD)/package
 package:
 	@./scripts/install-deps package
-	@cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
-	@cd $(RELEASE_BUILD) && cpack -G DEB
+	@./scripts/make-package $(PACKAGE_BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -7,7 +7,7 @@ made on the first start: its settings file lands there, and nothing in the
 top of the home folder or in the folder it was started from. The window must
 carry the program's icon.
 
-Usage: desktop_entry_test.py ROOT/usr/share/applications/qvxkeywords.desktop
+Usage: desktop_entry_test.py ROOT/usr/share/applications/ID.desktop
 """
 import os
 import stat
@@ -20,13 +20,15 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xsession import Failure, check, run_test, settings_bytes, wait_for  # noqa: E402
 
 TITLE = "QVX4179Basic Keyword / Function list"
-ENTRY_PATH = "/usr/share/applications/qvxkeywords.desktop"
+ENTRY_FOLDER = "/usr/share/applications/"
 
 
 def exec_command(desktop):
     """The Exec command of the entry, found below the unpacked root."""
-    check(desktop.endswith(ENTRY_PATH), f"not an unpacked desktop entry: {desktop}")
-    root = desktop[: -len(ENTRY_PATH)]
+    folder, _, name = desktop.rpartition("/")
+    check((folder + "/").endswith(ENTRY_FOLDER) and name.endswith(".desktop"),
+          f"not an unpacked desktop entry: {desktop}")
+    root = folder[: -len(ENTRY_FOLDER) + 1]
     with open(desktop, encoding="utf-8") as f:
         lines = [line.rstrip("\n") for line in f if line.startswith("Exec=")]
     check(len(lines) == 1, f"expected one Exec line, found {lines}")
