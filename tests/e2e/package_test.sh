@@ -38,7 +38,7 @@ shopt -u nullglob
 deb=${debs[0]}
 
 # lintian with its pedantic checks: no error and no warning in either package.
-timeout 300 lintian --pedantic --fail-on error,warning "$deb" "${dbgsyms[0]}" >"$tmp/lintian.log" 2>&1 ||
+timeout 300 lintian --pedantic --display-info --display-experimental --fail-on error,warning "$deb" "${dbgsyms[0]}" >"$tmp/lintian.log" 2>&1 ||
   fail "lintian reports errors or warnings: $(cat "$tmp/lintian.log")"
 
 # The runtime dependencies: what dpkg-shlibdeps finds (the Qt widgets
@@ -76,6 +76,7 @@ package_version=$(dpkg-deb -f "$deb" Version)
 
 # Every program in the package is stripped of its symbols and debug data;
 # the debug data is in the -dbgsym package, under the programs' build ids.
+debug_contents=$(timeout 20 dpkg-deb -c "${dbgsyms[0]}")
 for program in "$root"/usr/bin/*; do
   description=$(file -b "$program")
   [[ $description != ELF* ]] && continue
@@ -86,14 +87,16 @@ for program in "$root"/usr/bin/*; do
   grep -qE 'FLAGS_1.*\bNOW\b.*\bPIE\b' <<<"$dynamic" || fail "$(basename "$program") is not a PIE bound now"
   readelf -lW "$program" | grep -q GNU_RELRO || fail "$(basename "$program") has no read-only relocations"
   build_id=$(sed -n 's/.*BuildID\[sha1\]=\([0-9a-f]*\).*/\1/p' <<<"$description")
-  timeout 20 dpkg-deb -c "${dbgsyms[0]}" | grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug\$" ||
+  grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug\$" <<<"$debug_contents" ||
     fail "the -dbgsym package has no debug data for $(basename "$program")"
 done
 
 # The copyright file states the licence of LICENSE, word for word.
 copyright="$root/usr/share/doc/qvxkeywords/copyright"
 grep -q '^Copyright: ' "$copyright" || fail "the copyright file names no copyright"
-licence_text=$(sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//')
+# (the text follows the last "License: Expat" line, the stand-alone paragraph)
+licence_text=$(awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
+  "$copyright" | sed 's/^ //; s/^\.$//')
 [[ $(tr -s ' \n' ' ' <<<"$licence_text") == $(tail -n +3 "$src/LICENSE" | tr -s ' \n' ' ') ]] ||
   fail "the copyright file's Expat text differs from LICENSE"
 
@@ -125,6 +128,6 @@ QVX_ROOT="$root" "$src/debian/tests/installed-programs" || fail "debian/tests/in
 python3 "$src/tests/e2e/desktop_entry_test.py" "$desktop" || fail "the desktop entry's start"
 
 size=$(stat -c %s "$deb")
-info_tags=$(grep -E '^[IP]: ' "$tmp/lintian.log" | cut -d' ' -f2- | sort -u | tr '\n' ';' || true)
+info_tags=$(grep -E '^[IPX]: ' "$tmp/lintian.log" | cut -d' ' -f2- | sort -u | tr '\n' ';' || true)
 echo "package: $(basename "$deb") ($size bytes) and its -dbgsym package are lintian-clean" \
-  "(info and pedantic tags left: ${info_tags:-none}); complete, stripped, and it works unpacked"
+  "(info, pedantic and experimental tags left: ${info_tags:-none}); complete, stripped, and it works unpacked"
