@@ -43,7 +43,7 @@ _qvxkeywords_cli() {
     local options="--settings --folder --url -o -q --quiet -h --help --version"
     case $command in
       list) options+=" --json" ;;
-      syntax) options+=" --case-sensitive" ;;
+      syntax | lsp) options+=" --case-sensitive" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     [[ ${COMPREPLY-} == *= ]] && compopt -o nospace
@@ -52,7 +52,7 @@ _qvxkeywords_cli() {
 
   case $command in
     "")
-      COMPREPLY=($(compgen -W "download list sort export syntax diff" -- "$cur"))
+      COMPREPLY=($(compgen -W "download list sort export syntax diff lsp" -- "$cur"))
       ;;
     syntax)
       ((arguments == 0)) &&

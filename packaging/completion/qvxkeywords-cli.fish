@@ -1,6 +1,6 @@
 # fish completion for qvxkeywords-cli
 
-set -l commands download list sort export syntax diff
+set -l commands download list sort export syntax diff lsp
 set -l formats vim gtksourceview kate textmate sublime notepadpp
 
 complete -c qvxkeywords-cli -f
@@ -19,8 +19,9 @@ complete -c qvxkeywords-cli -n "not __fish_seen_subcommand_from $commands" -a so
 complete -c qvxkeywords-cli -n "not __fish_seen_subcommand_from $commands" -a export -d 'The keywords packed into lines, as Export copies them'
 complete -c qvxkeywords-cli -n "not __fish_seen_subcommand_from $commands" -a syntax -d 'A syntax highlighting file for an editor'
 complete -c qvxkeywords-cli -n "not __fish_seen_subcommand_from $commands" -a diff -d 'Keywords added and removed between two folders or archives'
+complete -c qvxkeywords-cli -n "not __fish_seen_subcommand_from $commands" -a lsp -d 'A language server for editors on standard input and output'
 
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from list" -l json -d 'One JSON object per keyword'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from syntax; and not __fish_seen_subcommand_from $formats" -a "$formats" -d 'Editor'
-complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from syntax" -l case-sensitive -d 'Keywords match in their own case only'
+complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from syntax lsp" -l case-sensitive -d 'Keywords match in their own case only'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from diff" -F -d 'Base folder or ZIP archive'

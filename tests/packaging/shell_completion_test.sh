@@ -91,8 +91,27 @@ done
 [[ " $all_options " != *" --json "* ]] || fail "--json offered without list"
 expect "qvxkeywords-cli --f" "--folder"
 expect "qvxkeywords-cli list --j" "--json"
-expect "qvxkeywords-cli sort --j" ""
 expect "qvxkeywords-cli syntax vim --c" "--case-sensitive"
+# Each command's own options as --help shows them ("list [--json]"), and
+# nowhere else.
+command_lines=$(awk '/^Commands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/' <<<"$help")
+command_options=$(grep -oE '\[--[a-z-]+\]' <<<"$command_lines" | tr -d '[]' | sort -u)
+[[ -n $command_options ]] || { echo "no command options in --help" >&2; exit 1; }
+own_options() { awk -v c="$1" '$1 == c' <<<"$command_lines" | grep -oE '\[--[a-z-]+\]' | tr -d '[]'; }
+check_command_options() { # SHELL_NAME CANDIDATES_FUNCTION
+  local command offered option
+  for command in $help_commands; do
+    offered=" $("$2" "qvxkeywords-cli $command --") "
+    for option in $command_options; do
+      if own_options "$command" | grep -qx -- "$option"; then
+        [[ $offered == *" $option "* ]] || fail "$1: '$command --' lacks its option $option: [$offered]"
+      else
+        [[ $offered != *" $option "* ]] || fail "$1: '$command --' offers $option, which is not its own"
+      fi
+    done
+  done
+}
+check_command_options bash candidates
 
 # Syntax formats: those of --help, and nothing after the one format.
 expect "qvxkeywords-cli syntax " "$help_formats"
@@ -129,7 +148,7 @@ fish_expect "qvxkeywords-cli " "$help_commands"
 fish_expect "qvxkeywords-cli syntax " "$help_formats"
 fish_expect "qvxkeywords-cli --f" "--folder"
 fish_expect "qvxkeywords-cli list --j" "--json"
-fish_expect "qvxkeywords-cli sort --j" ""
+check_command_options fish fish_candidates
 fish_expect "qvxkeywords-cli --folder " "srcs/ sub folder/"
 fish_expect "qvxkeywords-cli -o a" "a.ini"
 fish_options=$(fish_candidates "qvxkeywords-cli -")
