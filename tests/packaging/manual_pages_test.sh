@@ -40,7 +40,9 @@ done
 for section in COMMANDS EDITORS FILES EXAMPLES; do
   grep -qx "$section" <<<"$cli_text" || fail "the CLI page has no $section section"
 done
-formats=$(tr '\n' ' ' <<<"$help" | tr -s ' ' | sed -n 's/.*FORMAT is \([^;]*\);.*/\1/p' | sed 's/ or /, /; s/,//g')
+# the formats syntax accepts, as its error for a wrong one lists them
+formats=$("$cli" syntax no-such-format 2>&1 | sed -n "s/.*'[^']*' (\([^)]*\)).*/\1/p" | tr -d ',')
+[[ -n $formats ]] || { echo "no syntax formats from $cli" >&2; exit 1; }
 for format in $formats; do
   sed -n '/^EDITORS$/,/^[A-Z]/p' <<<"$cli_text" | grep -qE "^       $format( |\$)" ||
     fail "the CLI page's EDITORS section does not say where a $format file goes"

@@ -71,15 +71,23 @@ help_commands=$(awk '/^Commands:/ { on = 1; next } /^[^ ]/ { on = 0 }
   on && /^  [a-z]/ { print $1 }' <<<"$help" | sort -u | tr '\n' ' ' | sed 's/ $//')
 help_options=$(grep -oE '^  (-[a-z], )?--?[a-z-]+' <<<"$help" | tr ',' '\n' | tr -d ' ' |
   grep -v '^$' | sort -u | tr '\n' ' ' | sed 's/ $//')
-help_formats=$(tr '\n' ' ' <<<"$help" | tr -s ' ' | sed -n 's/.*FORMAT is \([^;]*\);.*/\1/p' |
-  sed 's/ or /, /; s/, / /g' | tr ' ' '\n' | sort -u | tr '\n' ' ' | sed 's/ $//')
-[[ -n $help_commands && -n $help_options && -n $help_formats ]] ||
-  { echo "could not read commands, options and formats from --help" >&2; exit 1; }
+# The values a command accepts, as its error for a wrong one lists them.
+accepted() {
+  "$cli" "$@" 2>&1 | sed -n "s/.*'[^']*' (\([^)]*\)).*/\1/p" | tr -d ',' | tr ' ' '\n' |
+    sort -u | tr '\n' ' ' | sed 's/ $//'
+}
+help_formats=$(accepted syntax no-such-format)
+completion_formats=$(accepted completion no-such-format)
+editors=$(accepted install no-such-editor)
+starting() { tr ' ' '\n' <<<"$2" | grep "^$1" | tr '\n' ' ' | sed 's/ $//'; }
+without() { tr ' ' '\n' <<<"$2" | grep -vx "$1" | tr '\n' ' ' | sed 's/ $//'; }
+[[ -n $help_commands && -n $help_options && -n $help_formats && -n $completion_formats && -n $editors ]] ||
+  { echo "could not read commands, options, formats and editors from the program" >&2; exit 1; }
 
 # Commands, at the start and behind options with their arguments.
 expect "qvxkeywords-cli " "$help_commands"
 expect "qvxkeywords-cli -q --folder x " "$help_commands"
-expect "qvxkeywords-cli --settings=a.ini d" "$(tr ' ' '\n' <<<"$help_commands" | grep '^d' | tr '\n' ' ' | sed 's/ $//')"
+expect "qvxkeywords-cli --settings=a.ini d" "$(starting d "$help_commands")"
 expect "qvxkeywords-cli sy" "syntax"
 
 # Options: every one --help names; --json and --case-sensitive only with
@@ -95,9 +103,10 @@ expect "qvxkeywords-cli syntax vim --c" "--case-sensitive"
 # Each command's own options as --help shows them ("list [--json]"), and
 # nowhere else.
 command_lines=$(awk '/^Commands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/' <<<"$help")
-command_options=$(grep -oE '\[--[a-z-]+\]' <<<"$command_lines" | tr -d '[]' | sort -u)
+option_pattern='\[--[a-z-]+( [A-Z.]+)?\]'
+command_options=$(grep -oE "$option_pattern" <<<"$command_lines" | sed 's/^\[//; s/[] ].*//' | sort -u)
 [[ -n $command_options ]] || { echo "no command options in --help" >&2; exit 1; }
-own_options() { awk -v c="$1" '$1 == c' <<<"$command_lines" | grep -oE '\[--[a-z-]+\]' | tr -d '[]'; }
+own_options() { awk -v c="$1" '$1 == c' <<<"$command_lines" | grep -oE "$option_pattern" | sed 's/^\[//; s/[] ].*//'; }
 check_command_options() { # SHELL_NAME CANDIDATES_FUNCTION
   local command offered option
   for command in $help_commands; do
@@ -113,10 +122,15 @@ check_command_options() { # SHELL_NAME CANDIDATES_FUNCTION
 }
 check_command_options bash candidates
 
-# Syntax formats: those of --help, and nothing after the one format.
+# Formats and editors: those the program accepts; one format, editors each once.
 expect "qvxkeywords-cli syntax " "$help_formats"
-expect "qvxkeywords-cli -o out.vim syntax v" "vim"
+expect "qvxkeywords-cli -o out.vim syntax v" "$(starting v "$help_formats")"
 expect "qvxkeywords-cli syntax vim " ""
+expect "qvxkeywords-cli completion " "$completion_formats"
+expect "qvxkeywords-cli completion vim " ""
+expect "qvxkeywords-cli install " "$editors"
+expect "qvxkeywords-cli install --dry-run vim " "$(without vim "$editors")"
+expect "qvxkeywords-cli uninstall k" "$(starting k "$editors")"
 expect "qvxkeywords-cli export " ""
 
 # Files after -o and --settings, folders after --folder, folders and ZIP
@@ -133,6 +147,8 @@ expect "qvxkeywords-cli diff " "old.zip srcs sub folder"
 expect "qvxkeywords-cli diff old.zip " "old.zip srcs sub folder"
 expect "qvxkeywords-cli diff old.zip srcs " ""
 expect "qvxkeywords-cli --url " ""
+expect "qvxkeywords-cli install --notepadpp-dir " "srcs sub folder"
+expect "qvxkeywords-cli syntax --extension " ""
 
 # fish: the same questions through fish's own completion engine.
 fish_candidates() {
@@ -146,6 +162,8 @@ fish_expect() {
 }
 fish_expect "qvxkeywords-cli " "$help_commands"
 fish_expect "qvxkeywords-cli syntax " "$help_formats"
+fish_expect "qvxkeywords-cli completion " "$completion_formats"
+fish_expect "qvxkeywords-cli install " "$editors"
 fish_expect "qvxkeywords-cli --f" "--folder"
 fish_expect "qvxkeywords-cli list --j" "--json"
 check_command_options fish fish_candidates
@@ -156,9 +174,9 @@ for option in $help_options; do
   [[ " $fish_options " == *" $option "* ]] || fail "fish: 'qvxkeywords-cli -' lacks $option: [$fish_options]"
 done
 
-# zsh: the file parses and names every command, format and option.
+# zsh: the file parses and names every command, format, editor and option.
 zsh -n "$zsh_file" || fail "zsh cannot parse $zsh_file"
-for word in $help_commands $help_formats $help_options; do
+for word in $help_commands $help_formats $completion_formats $editors $help_options $command_options; do
   grep -qE "(^|[^a-z-])${word}([^a-z-]|\$)" "$zsh_file" || fail "zsh: $zsh_file does not name $word"
 done
 
