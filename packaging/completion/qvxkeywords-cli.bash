@@ -54,7 +54,7 @@ _qvxkeywords_cli() {
     return
   fi
 
-  local editors="vim neovim gtksourceview kate sublime vscode geany notepadpp"
+  local editors="vim neovim gtksourceview kate sublime vscode geany notepadpp helix"
   case $command in
     "")
       COMPREPLY=($(compgen -W "download list sort export syntax completion install uninstall diff lsp" -- "$cur"))

@@ -3,7 +3,7 @@
 set -l commands download list sort export syntax completion install uninstall diff lsp
 set -l syntax_formats vim gtksourceview kate textmate sublime notepadpp geany vscode
 set -l completion_formats vim vim-tags sublime geany notepadpp
-set -l editors vim neovim gtksourceview kate sublime vscode geany notepadpp
+set -l editors vim neovim gtksourceview kate sublime vscode geany notepadpp helix
 set -l no_command "not __fish_seen_subcommand_from $commands"
 
 complete -c qvxkeywords-cli -f
