@@ -15,6 +15,7 @@
 
 #include "base/text_codec.h"
 #include "base/utf8_locale.h"
+#include "retrieval/download_archive.h"
 #include "support/temp_tree.h"
 #include "support/zip_writer.h"
 
@@ -303,7 +304,16 @@ TEST_F(ExtractArchiveTest, EntryNamesDecodeByTheirFlagAndAnUnconvertibleOneIsPas
   test::RenameZipEntry(archive_, "cafA.txt", "caf\xE9.txt", false);
   test::RenameZipEntry(archive_, "cafB.txt", "caf\x82.txt", false);
   test::RenameZipEntry(archive_, "badC.txt", "bad\xFF.txt", true);
-  ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/");
+  ExtractCounts counts;
+  ExtractOptions options;
+  options.counts = &counts;
+  EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options));
+  EXPECT_EQ(counts.unreadable_names, 1u);
+  EXPECT_EQ(counts.written, 3u);
+  EXPECT_EQ(counts.entries, 4u);
+  EXPECT_EQ(NamesPassedOverLine(counts.unreadable_names),
+            u"1 entry passed over: its name can't be read");
+  EXPECT_EQ(NamesPassedOverLine(2), u"2 entries passed over: their names can't be read");
   // 0xE9 is capital theta in code page 437, 0x82 is e acute.
   EXPECT_EQ(BaseTree(), (Tree{"caf\xCE\x98.txt", "caf\xC3\xA9.txt", "after.txt"}));
   EXPECT_EQ(ReadFileBytes(base_ + "/caf\xCE\x98.txt"), "e acute in 1252");
