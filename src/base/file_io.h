@@ -8,7 +8,9 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace qvx {
@@ -59,9 +61,35 @@ bool IsRegularFile(int fd, struct stat* info = nullptr);
 UniqueFd OpenRegularFile(const std::string& name, int flags, mode_t mode = 0,
                          struct stat* info = nullptr);
 
-// Reads the regular file open at `fd` from its start to its end; the file
-// position is left alone. A failed read ends it early, and `complete`, when
-// given, then says false.
-std::string ReadWholeFile(int fd, bool* complete = nullptr);
+class FileBytes;
+
+// Reads the regular file open at `fd` from its start to its end, or with
+// `stop_at_zero` up to its first zero byte; the file position is left alone.
+// A failed read ends it early, and `complete`, when given, then says false.
+// nullopt when the bytes can't be held in memory.
+std::optional<FileBytes> ReadFileBytes(int fd, bool stop_at_zero, bool* complete = nullptr);
+
+// A file's bytes, held in one block of memory that grows in place
+// while the file is read, so a file takes about its own size and is never
+// copied into a second buffer. Move-only.
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(FileBytes&& other) noexcept;
+  FileBytes& operator=(FileBytes&& other) noexcept;
+  ~FileBytes();
+
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {data_, size_}; }
+  operator std::string_view() const { return view(); }
+
+ private:
+  friend std::optional<FileBytes> ReadFileBytes(int fd, bool stop_at_zero, bool* complete);
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;  // bytes mapped at data_
+};
 
 }  // namespace qvx

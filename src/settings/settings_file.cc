@@ -61,18 +61,24 @@ bool PutContent(int fd, std::string_view bytes) {
 // changed; should a write fail all the same (an I/O error), the old bytes are
 // put back. Returns whether the file holds `content`; otherwise it holds its
 // old bytes.
+// The settings file's whole content; what can't be held reads as nothing.
+std::string WholeText(int fd) {
+  const std::optional<FileBytes> bytes = ReadFileBytes(fd, /*stop_at_zero=*/false);
+  return bytes ? std::string(bytes->view()) : std::string();
+}
+
 bool ReplaceContent(int fd, std::string_view content) {
   bool complete = false;
-  const std::string old = ReadWholeFile(fd, &complete);
-  if (!complete) return false;  // what would be put back is unknown
-  const size_t reserve = std::max(old.size(), content.size());
+  const std::optional<FileBytes> old = ReadFileBytes(fd, /*stop_at_zero=*/false, &complete);
+  if (!old || !complete) return false;  // what would be put back is unknown
+  const size_t reserve = std::max(old->size(), content.size());
   if (posix_fallocate(fd, 0, static_cast<off_t>(reserve)) != 0) {
     // A reservation that failed half way may have made the file longer.
-    [[maybe_unused]] const int cut = ftruncate(fd, static_cast<off_t>(old.size()));
+    [[maybe_unused]] const int cut = ftruncate(fd, static_cast<off_t>(old->size()));
     return false;
   }
   if (PutContent(fd, content)) return true;
-  PutContent(fd, old);
+  PutContent(fd, old->view());
   return false;
 }
 
@@ -128,7 +134,7 @@ bool SettingsFile::Open(const std::string& name) {
     writable_ = false;
     return true;
   }
-  lines_ = ParseSettingsText(ReadWholeFile(fd_.get()));
+  lines_ = ParseSettingsText(WholeText(fd_.get()));
   return true;
 }
 
@@ -146,7 +152,7 @@ bool SettingsFile::OpenReadOnly(const std::string& name, std::string* err) {
     return false;
   }
   open_ = true;  // writes land in memory only: never writable, nothing held
-  lines_ = ParseSettingsText(ReadWholeFile(file.get()));
+  lines_ = ParseSettingsText(WholeText(file.get()));
   return true;
 }
 
