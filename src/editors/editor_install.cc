@@ -41,22 +41,22 @@ constexpr std::array<std::pair<Editor, const char*>, 9> kEditors{{
 
 using MakeContent = std::function<std::optional<std::string>(std::string& error)>;
 
-// A file of the user's where one entry is ours (Kate's and Helix's language
-// server set-up): `add` gives the file with it (nullopt, with a problem, when
-// it can't go in), `remove` without it (nullopt when the file holds none; an
-// empty text when nothing else is left and the file goes).
+// A file of the user's where one entry is ours (Geany's extension line,
+// Kate's and Helix's language server set-up): `add` gives the file with it
+// (nullopt, with a problem, when it can't go in), `remove` without it (nullopt
+// when the file holds none; an empty text when nothing else is left and the
+// file goes). `entry` names it in what install says.
 struct Merge {
+  const char* entry;
   std::function<std::optional<std::string>(const std::optional<std::string>&, std::string&)> add;
   std::function<std::optional<std::string>(const std::string&)> remove;
 };
 
-// One file of an editor's set. Owned files are whole files of ours; the
-// shared one is Geany's filetype_extensions.conf, where only a block is ours;
-// merged ones hold an entry of ours among the user's.
+// One file of an editor's set. Owned files are whole files of ours; merged
+// ones hold an entry of ours among the user's.
 struct PlannedFile {
   std::string path;
-  MakeContent content;  // unset for the shared and the merged files
-  bool shared = false;
+  MakeContent content;  // unset for the merged files
   std::optional<Merge> merge = std::nullopt;
 };
 
@@ -196,6 +196,48 @@ void AddVimFiles(EditorPlan& plan, const std::string& root, const EditorSetup& s
                         Text([&setup] { return WriteVimTags(setup.keywords); })});
 }
 
+// Reads a file that holds the user's lines beside ours: `bytes` unset when
+// there is none, `foreign` when something other than a regular file stands
+// there. False when the file can't be read.
+bool ReadShared(const std::string& path, std::optional<std::string>& bytes, bool& foreign) {
+  struct stat info {};
+  foreign = false;
+  if (::lstat(path.c_str(), &info) != 0) {
+    bytes.reset();
+    return true;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    foreign = true;
+    return true;
+  }
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  bytes = file.readAll().toStdString();
+  return true;
+}
+
+// Geany's filetype_extensions.conf: a block of ours among the user's lines.
+// Its FreeBASIC line repeats the system file's patterns without ours, so the
+// system file is read when the block goes in.
+Merge GeanyExtensionMerge(const EditorSetup& setup) {
+  return Merge{"its line",
+               [&setup](const std::optional<std::string>& current, std::string& problem) {
+                 std::optional<std::string> system;
+                 bool ignored = false;
+                 for (const char* shared : {"/usr/share/geany/filetype_extensions.conf",
+                                            "/usr/local/share/geany/filetype_extensions.conf"}) {
+                   if (!system) {
+                     ReadShared(shared, system, ignored);
+                   }
+                 }
+                 return AddGeanyExtension(current, setup.extension, system.value_or(""), problem);
+               },
+               [](const std::string& current) -> std::optional<std::string> {
+                 if (!HoldsGeanyExtension(current)) return std::nullopt;
+                 return RemoveGeanyExtension(current).value_or(std::string());
+               }};
+}
+
 // `removing`: the plan of uninstall, which takes the language server's set-up
 // out whatever command install gave it.
 EditorPlan PlanFor(Editor editor, const EditorSetup& setup, bool removing = false) {
@@ -224,8 +266,8 @@ EditorPlan PlanFor(Editor editor, const EditorSetup& setup, bool removing = fals
       plan.files.push_back(
           {Join(f.config_home, "helix/languages.toml"),
            {},
-           false,
-           Merge{[&setup](const std::optional<std::string>& current, std::string& problem) {
+           Merge{"the language server",
+                 [&setup](const std::optional<std::string>& current, std::string& problem) {
                    return AddHelixLanguageServer(current, setup.lsp_command, setup.extension,
                                                  problem);
                  },
@@ -245,8 +287,8 @@ EditorPlan PlanFor(Editor editor, const EditorSetup& setup, bool removing = fals
       plan.files.push_back(
           {Join(f.config_home, "kate/lspclient/settings.json"),
            {},
-           false,
-           Merge{[&setup](const std::optional<std::string>& current, std::string& problem) {
+           Merge{"the language server",
+                 [&setup](const std::optional<std::string>& current, std::string& problem) {
                    return AddKateLspServer(current, setup.lsp_command, problem);
                  },
                  RemoveKateLspServer}});
@@ -281,7 +323,8 @@ EditorPlan PlanFor(Editor editor, const EditorSetup& setup, bool removing = fals
         if (name != tags_name && name.starts_with("qvxbasic.") && name.ends_with(".tags"))
           plan.stale.push_back(entry.path().string());
       }
-      plan.files.push_back({Join(root, "filetype_extensions.conf"), {}, true});
+      plan.files.push_back(
+          {Join(root, "filetype_extensions.conf"), {}, GeanyExtensionMerge(setup)});
       break;
     }
     case Editor::kNotepadPlusPlus: {
@@ -323,23 +366,6 @@ Existing Look(const std::string& path) {
   std::string bytes = file.readAll().toStdString();
   const Found found = HoldsEditorFileStamp(bytes) ? Found::kOurs : Found::kForeign;
   return {found, std::move(bytes)};
-}
-
-bool ReadShared(const std::string& path, std::optional<std::string>& bytes, bool& foreign) {
-  struct stat info {};
-  foreign = false;
-  if (::lstat(path.c_str(), &info) != 0) {
-    bytes.reset();
-    return true;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    foreign = true;
-    return true;
-  }
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  bytes = file.readAll().toStdString();
-  return true;
 }
 
 // Writes `bytes` to a temporary file beside `path` and renames it over
@@ -478,8 +504,6 @@ class Session {
       if (!InsideHome(editor, file.path)) continue;
       if (file.merge) {
         InstallMerged(editor, file.path, *file.merge);
-      } else if (file.shared) {
-        InstallShared(editor, file.path);
       } else {
         InstallOwned(editor, file);
       }
@@ -506,8 +530,6 @@ class Session {
       if (!InsideHome(editor, file.path)) continue;
       if (file.merge) {
         UninstallMerged(editor, file.path, *file.merge);
-      } else if (file.shared) {
-        UninstallShared(editor, file.path);
       } else {
         RemoveOwned(editor, file.path, false);
       }
@@ -528,8 +550,8 @@ class Session {
 
  private:
   // `done` and `would` say what happened, or in a dry run what would.
-  bool Write(Editor editor, const std::string& path, const std::string& bytes, const char* done,
-             const char* would) {
+  bool Write(Editor editor, const std::string& path, const std::string& bytes,
+             const std::string& done, const std::string& would) {
     if (setup_.dry_run) {
       Say(editor, std::string(would) + " " + Shown(path));
       return true;
@@ -563,34 +585,6 @@ class Session {
     Write(editor, file.path, *bytes, "wrote", "would write");
   }
 
-  void InstallShared(Editor editor, const std::string& path) {
-    std::optional<std::string> current;
-    bool foreign = false;
-    if (!ReadShared(path, current, foreign) || foreign) {
-      Fail(editor, "left " + Shown(path) + " alone: it is not a file this program can read");
-      return;
-    }
-    std::string problem;
-    std::optional<std::string> system;
-    bool ignored = false;
-    for (const char* shared : {"/usr/share/geany/filetype_extensions.conf",
-                               "/usr/local/share/geany/filetype_extensions.conf"}) {
-      if (!system) ReadShared(shared, system, ignored);
-    }
-    const std::optional<std::string> next =
-        AddGeanyExtension(current, setup_.extension, system.value_or(""), problem);
-    if (!next) {
-      Fail(editor, "left " + Shown(path) + " alone: " + problem);
-      return;
-    }
-    if (current == next) {
-      Say(editor, "unchanged " + Shown(path));
-      return;
-    }
-    Write(editor, path, *next, current ? "added its line to" : "wrote",
-          current ? "would add its line to" : "would write");
-  }
-
   void InstallMerged(Editor editor, const std::string& path, const Merge& merge) {
     std::optional<std::string> current;
     bool foreign = false;
@@ -608,8 +602,8 @@ class Session {
       Say(editor, "unchanged " + Shown(path));
       return;
     }
-    Write(editor, path, *next, current ? "added the language server to" : "wrote",
-          current ? "would add the language server to" : "would write");
+    Write(editor, path, *next, current ? "added " + std::string(merge.entry) + " to" : "wrote",
+          current ? "would add " + std::string(merge.entry) + " to" : "would write");
   }
 
   void UninstallMerged(Editor editor, const std::string& path, const Merge& merge) {
@@ -619,8 +613,8 @@ class Session {
     const std::optional<std::string> next = merge.remove(*current);
     if (!next) return;
     if (!next->empty()) {
-      Write(editor, path, *next, "removed the language server from",
-            "would remove the language server from");
+      Write(editor, path, *next, "removed " + std::string(merge.entry) + " from",
+            "would remove " + std::string(merge.entry) + " from");
     } else if (setup_.dry_run) {
       Say(editor, "would remove " + Shown(path));
     } else if (::unlink(path.c_str()) != 0) {
@@ -647,25 +641,6 @@ class Session {
       return;
     }
     Say(editor, "removed " + Shown(path));
-  }
-
-  void UninstallShared(Editor editor, const std::string& path) {
-    std::optional<std::string> current;
-    bool foreign = false;
-    if (!ReadShared(path, current, foreign) || foreign || !current) return;
-    if (!HoldsGeanyExtension(*current)) return;
-    const std::optional<std::string> next = RemoveGeanyExtension(*current);
-    if (next) {
-      Write(editor, path, *next, "removed its line from", "would remove its line from");
-      return;
-    }
-    if (setup_.dry_run) {
-      Say(editor, "would remove " + Shown(path));
-    } else if (::unlink(path.c_str()) != 0) {
-      Fail(editor, "cannot remove " + Shown(path) + ": " + std::strerror(errno));
-    } else {
-      Say(editor, "removed " + Shown(path));
-    }
   }
 
   // VS Code takes a packaged extension only through its own command line.
