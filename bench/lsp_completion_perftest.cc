@@ -2,11 +2,14 @@
 // client: a two-letter prefix among N keywords (100,000 unless given), each
 // request handled and its answer written to JSON as the server does. Prints
 // the median and 99th percentile of the wall-clock and the CPU time per
-// request, in milliseconds, as one JSON object.
+// request, in milliseconds, as one JSON object. The client announces that it
+// takes a shared edit range and documentation on resolve ("lean", as current
+// editors do) or announces nothing ("full": every item whole).
 //
-// usage: lsp_completion_perftest [KEYWORDS] [REQUESTS]
+// usage: lsp_completion_perftest [KEYWORDS] [REQUESTS] [lean|full]
 #include <time.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -42,6 +45,7 @@ std::string Frame(const QJsonObject& message) {
 int main(int argc, char** argv) {
   const std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 100000;
   const std::size_t requests = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 2000;
+  const bool lean = argc <= 3 || std::string(argv[3]) != "full";
   // Distinct keywords of 4 to 12 characters, seven in ten commands.
   std::mt19937 rng(17);
   const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -67,11 +71,18 @@ int main(int argc, char** argv) {
   std::size_t answer_bytes = 0;
   qvx::LanguageServer server(qvx::KeywordIndex(keywords, u"QVX Basic bench", false), {}, "bench",
                              [&](std::string_view json) { answer_bytes += json.size(); });
+  const QJsonObject completion{
+      {"completionList", QJsonObject{{"itemDefaults", QJsonArray{"editRange"}}}},
+      {"completionItem",
+       QJsonObject{{"resolveSupport", QJsonObject{{"properties", QJsonArray{"documentation"}}}}}},
+  };
+  const QJsonObject capabilities =
+      lean ? QJsonObject{{"textDocument", QJsonObject{{"completion", completion}}}} : QJsonObject{};
   server.Handle(
       {{qvx::Frame::kMessage, Frame({{"jsonrpc", "2.0"},
                                      {"id", 0},
                                      {"method", "initialize"},
-                                     {"params", QJsonObject{{"capabilities", QJsonObject{}}}}})}});
+                                     {"params", QJsonObject{{"capabilities", capabilities}}}})}});
   std::string text;
   std::vector<std::string> prefixes;
   for (char a : letters) {
@@ -111,9 +122,10 @@ int main(int argc, char** argv) {
     }
   }
   std::printf(
-      "{\"keywords\": %zu, \"requests\": %zu, \"wall_median_ms\": %.4f, \"wall_p99_ms\": %.4f, "
+      "{\"form\": \"%s\", \"keywords\": %zu, \"requests\": %zu, \"wall_median_ms\": %.4f, "
+      "\"wall_p99_ms\": %.4f, "
       "\"cpu_median_ms\": %.4f, \"cpu_p99_ms\": %.4f, \"answer_bytes\": %zu}\n",
-      count, requests, Percentile(wall, 0.5), Percentile(wall, 0.99), Percentile(cpu, 0.5),
-      Percentile(cpu, 0.99), answer_bytes / (requests + 50));
+      lean ? "lean" : "full", count, requests, Percentile(wall, 0.5), Percentile(wall, 0.99),
+      Percentile(cpu, 0.5), Percentile(cpu, 0.99), answer_bytes / (requests + 50));
   return 0;
 }

@@ -598,7 +598,12 @@ def bench_lsp(ctx):
         folder = os.path.join(ctx.data, "lsp-%d" % count)
         make_keyword_tree(folder, count)
         client = LspClient([cli, "--folder", folder, "lsp"], folder)
-        client.request("initialize", {"processId": None, "capabilities": {}})
+        # As current editors announce: one range for the list, documentation
+        # fetched as an item is shown.
+        client.request("initialize", {"processId": None, "capabilities": {
+            "textDocument": {"completion": {
+                "completionList": {"itemDefaults": ["editRange"]},
+                "completionItem": {"resolveSupport": {"properties": ["documentation"]}}}}}})
         client.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
         prefixes = [a + b for a in "ABCDEFGHIJKLMNOPQRSTUVWXYZ" for b in "AEIOUX"]
         text = "\n".join(prefixes)
@@ -634,24 +639,26 @@ def bench_lsp(ctx):
                   num(max(times) * 1000), "met" if p99 <= 5.0 else "MISSED", len(times),
                   statistics.median(items)), flush=True)
 
-        # The same in-process, without pipes and client: the server's own time.
-        inside = json.loads(subprocess.run(
-            [ctx.bin("bench/lsp_completion_perftest"), str(count), str(ctx.runs(2000))],
-            check=True, stdout=subprocess.PIPE, text=True).stdout)
-        met = inside["cpu_p99_ms"] <= 5.0
-        REPORT.append({"figure": "lsp-inside", "size": "%d keywords" % count,
-                       "ours": "CPU median %s ms, p99 %s ms; wall p99 %s ms" % (
-                           num(inside["cpu_median_ms"]), num(inside["cpu_p99_ms"]),
-                           num(inside["wall_p99_ms"])),
-                       "reference": None, "reference_name": "target", "ratio": None,
-                       "target": "p99 <= 5 ms", "met": met,
-                       "note": "in-process, %d bytes an answer" % inside["answer_bytes"]})
-        print("%-13s %-14s CPU median %s ms, p99 %s ms; wall median %s ms, p99 %s ms  "
-              "target p99 <= 5 ms %s  %d bytes an answer" % (
-                  "lsp-inside", "%dk keywords" % (count // 1000), num(inside["cpu_median_ms"]),
-                  num(inside["cpu_p99_ms"]), num(inside["wall_median_ms"]),
-                  num(inside["wall_p99_ms"]), "met" if met else "MISSED",
-                  inside["answer_bytes"]), flush=True)
+        # The same in-process, without pipes and client: the server's own time,
+        # for such a client and for one that announces nothing.
+        for form, figure in (("lean", "lsp-inside"), ("full", "lsp-inside-full")):
+            inside = json.loads(subprocess.run(
+                [ctx.bin("bench/lsp_completion_perftest"), str(count), str(ctx.runs(2000)),
+                 form], check=True, stdout=subprocess.PIPE, text=True).stdout)
+            met = inside["cpu_p99_ms"] <= 5.0
+            REPORT.append({"figure": figure, "size": "%d keywords" % count,
+                           "ours": "CPU median %s ms, p99 %s ms; wall p99 %s ms" % (
+                               num(inside["cpu_median_ms"]), num(inside["cpu_p99_ms"]),
+                               num(inside["wall_p99_ms"])),
+                           "reference": None, "reference_name": "target", "ratio": None,
+                           "target": "p99 <= 5 ms", "met": met,
+                           "note": "in-process, %d bytes an answer" % inside["answer_bytes"]})
+            print("%-15s %-14s CPU median %s ms, p99 %s ms; wall median %s ms, p99 %s ms  "
+                  "target p99 <= 5 ms %s  %d bytes an answer" % (
+                      figure, "%dk keywords" % (count // 1000), num(inside["cpu_median_ms"]),
+                      num(inside["cpu_p99_ms"]), num(inside["wall_median_ms"]),
+                      num(inside["wall_p99_ms"]), "met" if met else "MISSED",
+                      inside["answer_bytes"]), flush=True)
 
         _, list_peak, _, _ = run_timed([cli, "--folder", folder, "list"], cwd=folder,
                                        memory=True)

@@ -102,6 +102,13 @@ std::vector<const IndexedKeyword*> KeywordIndex::Complete(std::u16string_view pr
   return found;
 }
 
+const IndexedKeyword* KeywordIndex::Find(std::u16string_view text) const {
+  const std::u16string key = case_sensitive_ ? std::u16string(text) : FoldCase(text);
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                             [](const Entry& e, const std::u16string& k) { return e.key < k; });
+  return it != entries_.end() && it->key == key ? &it->keyword : nullptr;
+}
+
 std::size_t KeywordIndex::LongestAt(std::u16string_view line, std::u16string_view folded,
                                     std::size_t begin, const IndexedKeyword** keyword) const {
   // The range [lo, hi) holds the keys whose first d code units equal the

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +17,33 @@ enum class KeywordKind { kCommand, kFunction };
 // "command" or "function".
 const char* KindName(KeywordKind kind);
 
+// A source's path, held once and shared by every keyword found in it: a
+// list of a million keywords from three sources keeps three copies.
+class KeywordFile {
+ public:
+  KeywordFile() : KeywordFile(std::u16string()) {}
+  KeywordFile(std::shared_ptr<const std::u16string> path)  // NOLINT: shares the path
+      : path_(path ? std::move(path) : std::make_shared<const std::u16string>()) {}
+  KeywordFile(std::u16string path)  // NOLINT: a path is a KeywordFile
+      : path_(std::make_shared<const std::u16string>(std::move(path))) {}
+  KeywordFile(const char16_t* path) : KeywordFile(std::u16string(path)) {}  // NOLINT: as above
+
+  const std::u16string& str() const { return *path_; }
+  operator std::u16string_view() const { return *path_; }  // NOLINT: read as a path
+
+  friend bool operator==(const KeywordFile& a, const KeywordFile& b) {
+    return *a.path_ == *b.path_;
+  }
+
+ private:
+  std::shared_ptr<const std::u16string> path_;
+};
+
 struct IndexedKeyword {
   std::u16string text;
   KeywordKind kind;
-  std::u16string file;  // the source's path, as it was read
-  std::size_t line;     // in that file, from 1
+  KeywordFile file;  // the source's path, as it was read
+  std::size_t line;  // in that file, from 1
 };
 
 // A place in a line where a keyword stands: code units from the line's start.
@@ -45,6 +68,10 @@ class KeywordIndex {
   const std::u16string& version() const { return version_; }
   std::size_t size() const { return entries_.size(); }
   bool case_sensitive() const { return case_sensitive_; }
+
+  // The keyword equal to `text` (ignoring case unless case_sensitive), or
+  // nullptr.
+  const IndexedKeyword* Find(std::u16string_view text) const;
 
   // The keywords that begin with `prefix` (ignoring case unless
   // case_sensitive), in the order of their folded text, at most `limit` of

@@ -23,6 +23,8 @@ class SourcePath {
   SourcePath(const char16_t* path) : SourcePath(std::u16string(path)) {}  // NOLINT: as above
 
   const std::u16string& str() const { return *path_; }
+  // The one copy of the path, for holders that share it on.
+  const std::shared_ptr<const std::u16string>& shared() const { return path_; }
   operator std::u16string_view() const { return *path_; }  // NOLINT: read as a path
 
   friend bool operator==(const SourcePath& a, const SourcePath& b) { return *a.path_ == *b.path_; }

@@ -83,6 +83,27 @@ TEST(KeywordIndexTest, EachKeywordOnceWithWhereItIsDefined) {
   EXPECT_TRUE(index.Complete(u"two", 10, &more).empty());
 }
 
+TEST(KeywordIndexTest, FindTakesTheWholeKeywordOnlyAndKeepsTheSharedPath) {
+  const KeywordFile shared(u"/src/Commands.ino");
+  const KeywordIndex index(
+      {{u"PRINT", KeywordKind::kCommand, shared, 1}, {u"LEN$", KeywordKind::kFunction, shared, 2}},
+      u"", /*case_sensitive=*/false);
+  const IndexedKeyword* print = index.Find(u"print");
+  ASSERT_NE(print, nullptr);
+  EXPECT_EQ(print->text, u"PRINT");
+  const IndexedKeyword* len = index.Find(u"len$");
+  ASSERT_NE(len, nullptr);
+  // One copy of the path, however many keywords name it.
+  EXPECT_EQ(&print->file.str(), &len->file.str());
+  EXPECT_EQ(&print->file.str(), &shared.str());
+  for (const char16_t* missing : {u"PRIN", u"PRINTS", u"", u"LEN"}) {
+    EXPECT_EQ(index.Find(missing), nullptr) << std::u16string_view(missing).size();
+  }
+  const KeywordIndex exact({{u"PRINT", KeywordKind::kCommand, shared, 1}}, u"", true);
+  EXPECT_EQ(exact.Find(u"print"), nullptr);
+  EXPECT_NE(exact.Find(u"PRINT"), nullptr);
+}
+
 TEST(KeywordIndexTest, CompletionTakesPrefixesWithDollarAndDotAndStopsAtTheLimit) {
   const KeywordIndex index(kList, u"", /*case_sensitive=*/false);
   bool more = true;

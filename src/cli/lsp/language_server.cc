@@ -221,6 +221,7 @@ LanguageServer::Result LanguageServer::Request(const QString& method, const QJso
     return QJsonValue::Null;
   }
   if (method == QStringLiteral("textDocument/completion")) return Completion(params);
+  if (method == QStringLiteral("completionItem/resolve")) return ResolveCompletion(params);
   if (method == QStringLiteral("textDocument/hover")) return Hover(params);
   if (method == QStringLiteral("textDocument/semanticTokens/full")) return SemanticTokens(params);
   return Error{kMethodNotFound, QStringLiteral("no method '%1'").arg(method)};
@@ -253,11 +254,24 @@ LanguageServer::Result LanguageServer::Initialize(const QJsonValue& params) {
       object["capabilities"].toObject()["general"].toObject()["positionEncodings"].toArray();
   encoding_ = offered.contains(QStringLiteral("utf-8")) ? PositionEncoding::kUtf8
                                                         : PositionEncoding::kUtf16;
+  // Long completion lists cost the most in JSON: a client that can take the
+  // range once for the list and fetch documentation as an item is shown gets
+  // lean items; any other gets every item whole.
+  const QJsonObject completion =
+      object["capabilities"].toObject()["textDocument"].toObject()["completion"].toObject();
+  shared_edit_range_ = completion["completionList"].toObject()["itemDefaults"].toArray().contains(
+      QStringLiteral("editRange"));
+  documentation_on_resolve_ = completion["completionItem"]
+                                  .toObject()["resolveSupport"]
+                                  .toObject()["properties"]
+                                  .toArray()
+                                  .contains(QStringLiteral("documentation"));
   initialized_ = true;
   const QJsonObject capabilities{
       {"positionEncoding", encoding_ == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
       {"textDocumentSync", QJsonObject{{"openClose", true}, {"change", 2}}},
-      {"completionProvider", QJsonObject{{"triggerCharacters", QJsonArray{"$", "."}}}},
+      {"completionProvider",
+       QJsonObject{{"triggerCharacters", QJsonArray{"$", "."}}, {"resolveProvider", true}}},
       {"hoverProvider", true},
       {"semanticTokensProvider",
        QJsonObject{{"legend", QJsonObject{{"tokenTypes", QJsonArray{"keyword", "function"}},
@@ -361,13 +375,17 @@ const QJsonObject& LanguageServer::CompletionItem(const IndexedKeyword& keyword)
   auto [it, added] = item_cache_.try_emplace(&keyword);
   if (added) {
     const QString text = Q(keyword.text);
-    it->second = QJsonObject{
+    QJsonObject& item = it->second;
+    item = QJsonObject{
         {"label", text},
         {"kind", keyword.kind == KeywordKind::kFunction ? kKindFunction : kKindKeyword},
         {"detail", QString::fromLatin1(KindName(keyword.kind))},
-        {"documentation", QJsonObject{{"kind", "markdown"}, {"value", Facts(keyword)}}},
-        {"filterText", text},
     };
+    if (!documentation_on_resolve_) {
+      item.insert(QLatin1StringView("documentation"),
+                  QJsonObject{{"kind", "markdown"}, {"value", Facts(keyword)}});
+    }
+    if (!shared_edit_range_) item.insert(QLatin1StringView("filterText"), text);
   }
   return it->second;
 }
@@ -400,6 +418,13 @@ LanguageServer::Result LanguageServer::Completion(const QJsonValue& params) {
       {"end", PositionJson(position.line, TextDocument::Column(line, column, encoding_))},
   };
   QJsonArray items;
+  if (shared_edit_range_) {
+    // Each item's text is its label, which the shared range takes.
+    for (const IndexedKeyword* keyword : keywords) items.append(CompletionItem(*keyword));
+    return QJsonObject{{"isIncomplete", more},
+                       {"itemDefaults", QJsonObject{{"editRange", range}}},
+                       {"items", items}};
+  }
   for (const IndexedKeyword* keyword : keywords) {
     QJsonObject item = CompletionItem(*keyword);
     item.insert(QLatin1StringView("textEdit"),
@@ -407,6 +432,21 @@ LanguageServer::Result LanguageServer::Completion(const QJsonValue& params) {
     items.append(item);
   }
   return QJsonObject{{"isIncomplete", more}, {"items", items}};
+}
+
+LanguageServer::Result LanguageServer::ResolveCompletion(const QJsonValue& params) {
+  Checker check;
+  QJsonObject item = check.Object(params, "params");
+  const QString label = check.String(item["label"], "label");
+  if (!check.ok()) return Error{kInvalidParams, check.error()};
+  // The label is the keyword; an item of an older list whose keyword has
+  // gone since comes back as it was.
+  const IndexedKeyword* keyword = index_.Find(U(label));
+  if (keyword != nullptr && !item.contains("documentation")) {
+    item.insert(QLatin1StringView("documentation"),
+                QJsonObject{{"kind", "markdown"}, {"value", Facts(*keyword)}});
+  }
+  return item;
 }
 
 LanguageServer::Result LanguageServer::Hover(const QJsonValue& params) {

@@ -59,6 +59,7 @@ class LanguageServer {
 
   Result Initialize(const QJsonValue& params);
   Result Completion(const QJsonValue& params);
+  Result ResolveCompletion(const QJsonValue& params);
   Result Hover(const QJsonValue& params);
   Result SemanticTokens(const QJsonValue& params);
   void DidOpen(const QJsonValue& params);
@@ -78,6 +79,10 @@ class LanguageServer {
   std::map<QString, TextDocument> documents_;
   std::unordered_map<const IndexedKeyword*, QJsonObject> item_cache_;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
+  // What the client announced it takes: one range for the whole completion
+  // list, and each item's documentation asked for when shown.
+  bool shared_edit_range_ = false;
+  bool documentation_on_resolve_ = false;
   bool initialized_ = false;
   bool shutdown_ = false;
   std::optional<int> exit_status_;

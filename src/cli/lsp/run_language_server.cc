@@ -26,7 +26,7 @@ KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, Keyword
       keywords.push_back({found.keyword,
                           found.category == KeywordCategory::kFunction ? KeywordKind::kFunction
                                                                        : KeywordKind::kCommand,
-                          found.file.str(), found.line});
+                          found.file.shared(), found.line});
     } else if (version.empty()) {
       version = found.keyword;
     }
@@ -36,6 +36,12 @@ KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, Keyword
   report.warnings.clear();
   for (const std::u16string& path : collected.unread) {
     report.warnings.push_back("cannot read '" + NativePath(path) + "'");
+  }
+  // The server must go on serving, so it offers the first ones where `list`
+  // would give none, and says so.
+  if (collected.too_many) {
+    report.warnings.push_back("more than 1,000,000 keywords below '" + report.folder +
+                              "': only the first 1,000,000 are offered");
   }
   return KeywordIndex(keywords, std::move(version), case_sensitive);
 }

@@ -171,6 +171,7 @@ test('before initialize: ServerNotInitialized; then the capabilities', async () 
   assert.equal(caps.textDocumentSync.change, 2);
   assert.deepEqual(caps.semanticTokensProvider.legend.tokenTypes, ['keyword', 'function']);
   assert.ok(caps.completionProvider && caps.hoverProvider);
+  assert.equal(caps.completionProvider.resolveProvider, true);
   const twice = await rejected(server.start());
   assert.equal(twice.code, -32600);
   assert.equal(await server.stop(), 0);
@@ -248,6 +249,78 @@ test('completion: the keywords that begin with the word, ranges behind non-ASCII
       assert.ok(doc.includes('QVX Basic 4179 v1.3'), doc);
     }
   }
+  assert.equal(await server.stop(), 0);
+});
+
+test('completion for a client that takes a shared range and documentation on resolve', async () => {
+  const folder = scratchFolder();
+  const served = servedKeywords(keywordList(folder));
+  const completion = {
+    completionList: { itemDefaults: ['editRange'] },
+    completionItem: { resolveSupport: { properties: ['documentation'] } },
+  };
+  // Each announced alone, and both: only what the client takes is left out.
+  for (const [announced, shared, lazy] of [
+    [{ completionList: completion.completionList }, true, false],
+    [{ completionItem: completion.completionItem }, false, true],
+    [completion, true, true],
+  ]) {
+    const server = new Server(folder);
+    await server.start({ textDocument: { completion: announced } });
+    server.open('x = "𝄞é" : pr');
+    const result = await server.complete(0, 14);
+    const range = { start: { line: 0, character: 12 }, end: { line: 0, character: 14 } };
+    const what = JSON.stringify(announced);
+    assert.deepEqual(result.items.map((i) => i.label).sort(),
+      served.filter((k) => k.keyword.toLowerCase().startsWith('pr')).map((k) => k.keyword).sort(), what);
+    if (shared) {
+      assert.deepEqual(result.itemDefaults, { editRange: range }, what);
+    } else {
+      assert.equal(result.itemDefaults, undefined, what);
+    }
+    for (const item of result.items) {
+      const k = served.find((s) => s.keyword === item.label);
+      assert.equal(item.kind, k.category === 'function' ? 3 : 14);
+      assert.equal(item.detail, k.category);
+      if (shared) {
+        assert.equal(item.textEdit, undefined, what);
+      } else {
+        assert.deepEqual(item.textEdit, { range, newText: k.keyword }, what);
+      }
+      assert.equal(item.documentation === undefined, lazy, what);
+      // Resolving gives the documentation and keeps the rest of the item.
+      const resolved = await server.request('completionItem/resolve', item);
+      const doc = resolved.documentation.value;
+      assert.ok(doc.includes(path.basename(k.file)) && doc.includes(`line ${k.line}`), doc);
+      assert.ok(doc.includes('QVX Basic 4179 v1.3'), doc);
+      const { documentation: _added, ...kept } = resolved;
+      const { documentation: _had, ...sent } = item;
+      assert.deepEqual(kept, sent, what);
+    }
+    // An item whose keyword is gone comes back unchanged; one without a
+    // label is an error.
+    const unknown = { label: 'NOSUCHWORD', kind: 14 };
+    assert.deepEqual(await server.request('completionItem/resolve', unknown), unknown);
+    assert.equal((await rejected(server.request('completionItem/resolve', { kind: 14 }))).code, -32602);
+    assert.equal(await server.stop(), 0);
+  }
+});
+
+test('more than a million keywords: the first million are served, and a warning says so', async () => {
+  const folder = scratchFolder();
+  const commands = path.join(folder, SOURCES, 'Commands.ino');
+  // ZFIRST comes first, ZLAST behind a million further commands.
+  fs.writeFileSync(commands, Buffer.concat([
+    Buffer.from('Param0 =="ZFIRST"\n'),
+    Buffer.from('Param0 =="A"\n'.repeat(1000000)),
+    Buffer.from('Param0 =="ZLAST"\n'),
+  ]));
+  const server = new Server(folder);
+  await server.start();
+  await server.until(() => server.logs.some((l) => l.type === 2 && /1,000,000/.test(l.message)),
+    'the warning');
+  server.open('Z');
+  assert.deepEqual((await server.complete(0, 1)).items.map((i) => i.label), ['ZFIRST']);
   assert.equal(await server.stop(), 0);
 });
 
