@@ -390,21 +390,34 @@ const QJsonObject& LanguageServer::CompletionItem(const IndexedKeyword& keyword)
   return it->second;
 }
 
-LanguageServer::Result LanguageServer::Completion(const QJsonValue& params) {
+bool LanguageServer::ReadPlace(const QJsonValue& params, std::optional<Place>& place,
+                               Error& error) const {
   Checker check;
   const QJsonObject object = check.Object(params, "params");
   const QString uri =
       check.String(check.Object(object["textDocument"], "textDocument")["uri"], "textDocument.uri");
   const TextPosition position = check.Position(object["position"], "position");
-  if (!check.ok()) return Error{kInvalidParams, check.error()};
-  const auto found = documents_.find(uri);
-  if (found == documents_.end() || position.line >= found->second.line_count()) {
-    return QJsonObject{{"isIncomplete", false}, {"items", QJsonArray{}}};
+  if (!check.ok()) {
+    error = Error{kInvalidParams, check.error()};
+    return false;
   }
+  place.reset();
+  const auto found = documents_.find(uri);
+  if (found == documents_.end() || position.line >= found->second.line_count()) return true;
   const TextDocument& document = found->second;
-  const std::u16string_view line = document.Line(position.line);
-  const std::size_t line_start = document.Offset({position.line, 0}, encoding_);
-  const std::size_t column = document.Offset(position, encoding_) - line_start;
+  place =
+      Place{position.line, document.Line(position.line),
+            document.Offset(position, encoding_) - document.Offset({position.line, 0}, encoding_)};
+  return true;
+}
+
+LanguageServer::Result LanguageServer::Completion(const QJsonValue& params) {
+  std::optional<Place> place;
+  Error error{};
+  if (!ReadPlace(params, place, error)) return error;
+  if (!place) return QJsonObject{{"isIncomplete", false}, {"items", QJsonArray{}}};
+  const std::u16string_view line = place->line;
+  const std::size_t column = place->column;
   // The word under the cursor reaches back over word characters.
   std::size_t start = column;
   while (start > 0 && IsWordCodePoint(CodePointBefore(line, start))) {
@@ -414,8 +427,8 @@ LanguageServer::Result LanguageServer::Completion(const QJsonValue& params) {
   const auto keywords =
       index_.Complete(line.substr(start, column - start), kMaxCompletionItems, &more);
   const QJsonObject range{
-      {"start", PositionJson(position.line, TextDocument::Column(line, start, encoding_))},
-      {"end", PositionJson(position.line, TextDocument::Column(line, column, encoding_))},
+      {"start", PositionJson(place->line_number, TextDocument::Column(line, start, encoding_))},
+      {"end", PositionJson(place->line_number, TextDocument::Column(line, column, encoding_))},
   };
   QJsonArray items;
   if (shared_edit_range_) {
@@ -450,25 +463,18 @@ LanguageServer::Result LanguageServer::ResolveCompletion(const QJsonValue& param
 }
 
 LanguageServer::Result LanguageServer::Hover(const QJsonValue& params) {
-  Checker check;
-  const QJsonObject object = check.Object(params, "params");
-  const QString uri =
-      check.String(check.Object(object["textDocument"], "textDocument")["uri"], "textDocument.uri");
-  const TextPosition position = check.Position(object["position"], "position");
-  if (!check.ok()) return Error{kInvalidParams, check.error()};
-  const auto found = documents_.find(uri);
-  if (found == documents_.end() || position.line >= found->second.line_count()) {
-    return QJsonValue::Null;
-  }
-  const TextDocument& document = found->second;
-  const std::u16string_view line = document.Line(position.line);
-  const std::size_t column =
-      document.Offset(position, encoding_) - document.Offset({position.line, 0}, encoding_);
+  std::optional<Place> place;
+  Error error{};
+  if (!ReadPlace(params, place, error)) return error;
+  if (!place) return QJsonValue::Null;
+  const std::u16string_view line = place->line;
+  const std::size_t column = place->column;
   for (const KeywordMatch& match : index_.FindInLine(line)) {
     if (column < match.begin || column >= match.begin + match.length) continue;
     const QJsonObject range{
-        {"start", PositionJson(position.line, TextDocument::Column(line, match.begin, encoding_))},
-        {"end", PositionJson(position.line,
+        {"start",
+         PositionJson(place->line_number, TextDocument::Column(line, match.begin, encoding_))},
+        {"end", PositionJson(place->line_number,
                              TextDocument::Column(line, match.begin + match.length, encoding_))},
     };
     return QJsonObject{

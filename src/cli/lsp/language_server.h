@@ -52,6 +52,12 @@ class LanguageServer {
     QString message;
   };
   using Result = std::variant<QJsonValue, Error>;
+  // The line a request's position stands on, and the position's offset in it.
+  struct Place {
+    std::uint32_t line_number;
+    std::u16string_view line;
+    std::size_t column;
+  };
 
   void HandleMessage(const QJsonObject& message, const std::vector<QJsonValue>& cancelled);
   Result Request(const QString& method, const QJsonValue& params);
@@ -66,6 +72,10 @@ class LanguageServer {
   void DidChange(const QJsonValue& params);
   void DidClose(const QJsonValue& params);
 
+  // Reads a request's textDocument and position: false, with `error`, when
+  // they are malformed; `place` unset when the document is not open or has no
+  // such line.
+  bool ReadPlace(const QJsonValue& params, std::optional<Place>& place, Error& error) const;
   void Reply(const QJsonValue& id, const Result& result);
   void Log(int type, const QString& text);
   void ShowReport(const KeywordReport& report);
