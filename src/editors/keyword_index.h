@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/source_path.h"
+
 namespace qvx {
 
 enum class KeywordKind { kCommand, kFunction };
@@ -17,32 +19,10 @@ enum class KeywordKind { kCommand, kFunction };
 // "command" or "function".
 const char* KindName(KeywordKind kind);
 
-// A source's path, held once and shared by every keyword found in it: a
-// list of a million keywords from three sources keeps three copies.
-class KeywordFile {
- public:
-  KeywordFile() : KeywordFile(std::u16string()) {}
-  KeywordFile(std::shared_ptr<const std::u16string> path)  // NOLINT: shares the path
-      : path_(path ? std::move(path) : std::make_shared<const std::u16string>()) {}
-  KeywordFile(std::u16string path)  // NOLINT: a path is a KeywordFile
-      : path_(std::make_shared<const std::u16string>(std::move(path))) {}
-  KeywordFile(const char16_t* path) : KeywordFile(std::u16string(path)) {}  // NOLINT: as above
-
-  const std::u16string& str() const { return *path_; }
-  operator std::u16string_view() const { return *path_; }  // NOLINT: read as a path
-
-  friend bool operator==(const KeywordFile& a, const KeywordFile& b) {
-    return *a.path_ == *b.path_;
-  }
-
- private:
-  std::shared_ptr<const std::u16string> path_;
-};
-
 struct IndexedKeyword {
   std::u16string text;
   KeywordKind kind;
-  KeywordFile file;  // the source's path, as it was read
+  SourcePath file;   // the source's path, as it was read
   std::size_t line;  // in that file, from 1
 };
 

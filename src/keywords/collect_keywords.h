@@ -9,29 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/source_path.h"
 #include "keywords/keyword_list.h"
 #include "keywords/keyword_sources.h"
 
 namespace qvx {
-
-// A source's path, shared by every keyword found in it, so that a long list
-// holds one copy of it.
-class SourcePath {
- public:
-  SourcePath(std::u16string path)  // NOLINT: a path is a SourcePath
-      : path_(std::make_shared<const std::u16string>(std::move(path))) {}
-  SourcePath(const char16_t* path) : SourcePath(std::u16string(path)) {}  // NOLINT: as above
-
-  const std::u16string& str() const { return *path_; }
-  // The one copy of the path, for holders that share it on.
-  const std::shared_ptr<const std::u16string>& shared() const { return path_; }
-  operator std::u16string_view() const { return *path_; }  // NOLINT: read as a path
-
-  friend bool operator==(const SourcePath& a, const SourcePath& b) { return *a.path_ == *b.path_; }
-
- private:
-  std::shared_ptr<const std::u16string> path_;
-};
 
 struct FoundKeyword {
   std::u16string keyword;

@@ -84,7 +84,7 @@ TEST(KeywordIndexTest, EachKeywordOnceWithWhereItIsDefined) {
 }
 
 TEST(KeywordIndexTest, FindTakesTheWholeKeywordOnlyAndKeepsTheSharedPath) {
-  const KeywordFile shared(u"/src/Commands.ino");
+  const SourcePath shared(u"/src/Commands.ino");
   const KeywordIndex index(
       {{u"PRINT", KeywordKind::kCommand, shared, 1}, {u"LEN$", KeywordKind::kFunction, shared, 2}},
       u"", /*case_sensitive=*/false);

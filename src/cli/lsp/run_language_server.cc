@@ -26,7 +26,7 @@ KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, Keyword
       keywords.push_back({found.keyword,
                           found.category == KeywordCategory::kFunction ? KeywordKind::kFunction
                                                                        : KeywordKind::kCommand,
-                          found.file.shared(), found.line});
+                          found.file, found.line});
     } else if (version.empty()) {
       version = found.keyword;
     }
