@@ -418,6 +418,9 @@ def cancelled_download(display, binary, work, base, slow, out):
     """A slow download: the pane's first lines are drawn while it runs, the
     progress dialog comes up owned by the main window and blocks it, and a
     real click on Cancel ends the download as a failed one."""
+    archive = os.path.join(base, "QVXmaster.zip")
+    with open(archive, "rb") as f:
+        good_archive = f.read()
     app = App(display, binary, work)
     try:
         main = app.window(TITLE)
@@ -466,8 +469,12 @@ def cancelled_download(display, binary, work, base, slow, out):
                     CRLF.join(["Downloading, please wait...", "File download started...",
                                "File download failed!", "cancelled"]),
                     "pane after Cancel")
-        check(not os.path.exists(os.path.join(base, "QVXmaster.zip")),
-              "a cancelled download left its archive")
+        # The archive of the earlier download is kept as it was, and the
+        # cancelled transfer's temporary file is gone.
+        with open(archive, "rb") as f:
+            check(f.read() == good_archive, "a cancelled download changed the last good archive")
+        check_equal(sorted(n for n in os.listdir(base) if n.startswith(".QVXmaster.zip")), [],
+                    "files the cancelled download left beside the archive")
         check(os.path.isdir(os.path.join(base, "Basic-master", "QVX4179Basic")),
               "the earlier tree is gone")
         check(app.proc.poll() is None, "the program ended after the download")

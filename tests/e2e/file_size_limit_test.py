@@ -102,9 +102,17 @@ def downloads_under_the_limit(display, binary, work, base, server):
         check(len(small) < LIMIT, "the small archive is not small")
         served(server, small)
         click(display, main, "Download")
-        wait_for(lambda: os.path.exists(os.path.join(base, "small.txt")), "the entry behind it")
+        # The write beyond the limit stops the unpacking there: nothing of the
+        # entry is left, the entry behind it is not written, no refresh
+        # follows, and the pane's last line names the entry.
+        pane = read_pane(display, main).split("\r\n")
+        check(pane[-1].startswith("unpacking stopped at 'big.txt': "), f"the pane shows {pane!r}")
+        check(pane[-1].endswith("(0 entries written before it)"), f"the pane shows {pane!r}")
         check(app.proc.poll() is None, f"the program ended ({app.proc.returncode}) unpacking")
         check(not os.path.exists(os.path.join(base, "big.txt")), "a partial entry was left")
+        check(not os.path.exists(os.path.join(base, "small.txt")), "unpacking went on past the stop")
+        check([n for n in os.listdir(base) if n.startswith(".")] == [],
+              "unpacking left a temporary file")
         with open(archive, "rb") as f:
             check(f.read() == small, "the archive is not what was served")
         app.close("after the downloads")
