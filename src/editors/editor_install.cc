@@ -103,8 +103,9 @@ std::string FindProgram(const std::string& path_list, std::string_view name) {
       const std::string candidate = Join(folder, name);
       struct stat info {};
       if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-          ::access(candidate.c_str(), X_OK) == 0)
+          ::access(candidate.c_str(), X_OK) == 0) {
         return candidate;
+      }
     }
     at = end + 1;
   }
@@ -320,8 +321,9 @@ EditorPlan PlanFor(Editor editor, const EditorSetup& setup, bool removing = fals
       std::error_code ignored;
       for (const auto& entry : fs::directory_iterator(Join(root, "tags"), ignored)) {
         const std::string name = entry.path().filename().string();
-        if (name != tags_name && name.starts_with("qvxbasic.") && name.ends_with(".tags"))
+        if (name != tags_name && name.starts_with("qvxbasic.") && name.ends_with(".tags")) {
           plan.stale.push_back(entry.path().string());
+        }
       }
       plan.files.push_back(
           {Join(root, "filetype_extensions.conf"), {}, GeanyExtensionMerge(setup)});
@@ -460,8 +462,9 @@ class FolderRecord {
     if (!Make(fs::path(record).parent_path().string(), error)) return false;
     std::string text = std::string(kEditorFileStamp) +
                        ": the folders install made; uninstall removes them once empty\n";
-    for (const std::string& folder : folders_made_)
+    for (const std::string& folder : folders_made_) {
       text += folder.substr(folders_.home.size() + 1) + "\n";
+    }
     return Replace(record, text, error);
   }
 
@@ -514,9 +517,10 @@ class Session {
     // run: when it would be).
     const bool package_ready = setup_.dry_run ? Look(Vsix(setup_.folders)).found != Found::kForeign
                                               : Look(Vsix(setup_.folders)).found == Found::kOurs;
-    if (editor == Editor::kVsCode && package_ready)
+    if (editor == Editor::kVsCode && package_ready) {
       RunCode(editor, {QStringLiteral("--install-extension"),
                        QString::fromStdString(Vsix(setup_.folders)), QStringLiteral("--force")});
+    }
   }
 
   void Uninstall(Editor editor) {
@@ -524,8 +528,9 @@ class Session {
     std::vector<std::string> paths = plan.stale;
     for (const PlannedFile& file : plan.files) paths.push_back(file.path);
     // Only an extension that install put there is taken out of VS Code.
-    if (editor == Editor::kVsCode && Look(Vsix(setup_.folders)).found == Found::kOurs)
+    if (editor == Editor::kVsCode && Look(Vsix(setup_.folders)).found == Found::kOurs) {
       RunCode(editor, {QStringLiteral("--uninstall-extension"), QString(kVsCodeExtensionId)});
+    }
     for (const PlannedFile& file : plan.files) {
       if (!InsideHome(editor, file.path)) continue;
       if (file.merge) {
@@ -628,8 +633,9 @@ class Session {
     const Existing existing = Look(path);
     if (existing.found == Found::kNothing) return;
     if (existing.found == Found::kForeign) {
-      if (!quiet_if_foreign)
+      if (!quiet_if_foreign) {
         Fail(editor, "left " + Shown(path) + " alone: it was not written by qvxkeywords-cli");
+      }
       return;
     }
     if (setup_.dry_run) {
@@ -648,8 +654,9 @@ class Session {
     const std::string code = FindProgram(setup_.folders.path, "code");
     const std::string command = "code " + arguments.join(u' ').toStdString();
     if (code.empty()) {
-      if (arguments.first() == "--install-extension")
+      if (arguments.first() == "--install-extension") {
         Say(editor, "to install it, run: code --install-extension " + Shown(Vsix(setup_.folders)));
+      }
       return;
     }
     if (setup_.dry_run) {

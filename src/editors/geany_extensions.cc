@@ -31,9 +31,10 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 std::string_view Trimmed(std::string_view line) {
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  while (!line.empty() &&
-         (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ' ||
+                           line.back() == '\t')) {
     line.remove_suffix(1);
+  }
   return line;
 }
 
@@ -42,8 +43,9 @@ std::string_view KeyOf(std::string_view line) {
   line = Trimmed(line);
   const size_t equals = line.find('=');
   if (line.empty() || line.front() == '#' || line.front() == '[' ||
-      equals == std::string_view::npos)
+      equals == std::string_view::npos) {
     return {};
+  }
   std::string_view key = line.substr(0, equals);
   while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
   return key;

@@ -40,14 +40,16 @@ const char* KindName(KeywordKind kind) {
 bool IsWordCodePoint(char32_t c) { return syntax::IsWordCharacter(c); }
 
 char32_t CodePointAt(std::u16string_view text, std::size_t i) {
-  if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1]))
+  if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
     return QChar::surrogateToUcs4(text[i], text[i + 1]);
+  }
   return text[i];
 }
 
 char32_t CodePointBefore(std::u16string_view text, std::size_t i) {
-  if (IsLow(text[i - 1]) && i >= 2 && IsHigh(text[i - 2]))
+  if (IsLow(text[i - 1]) && i >= 2 && IsHigh(text[i - 2])) {
     return QChar::surrogateToUcs4(text[i - 2], text[i - 1]);
+  }
   return text[i - 1];
 }
 

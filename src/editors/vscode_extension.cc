@@ -194,17 +194,20 @@ std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
     return std::nullopt;
   };
   if (archive_write_set_format_zip(a) != ARCHIVE_OK ||
-      archive_write_set_options(a, "zip:hdrcharset=UTF-8") != ARCHIVE_OK)
+      archive_write_set_options(a, "zip:hdrcharset=UTF-8") != ARCHIVE_OK) {
     return failed("format");
+  }
   // No padding to a block size: the archive ends where its data ends.
   archive_write_set_bytes_in_last_block(a, 1);
-  if (archive_write_open(a, &bytes, nullptr, AppendToString, nullptr) != ARCHIVE_OK)
+  if (archive_write_open(a, &bytes, nullptr, AppendToString, nullptr) != ARCHIVE_OK) {
     return failed("open");
+  }
   bool first = true;
   for (const auto& [name, data] : entries) {
     if ((first ? archive_write_zip_set_compression_store(a)
-               : archive_write_zip_set_compression_deflate(a)) != ARCHIVE_OK)
+               : archive_write_zip_set_compression_deflate(a)) != ARCHIVE_OK) {
       return failed("compression");
+    }
     first = false;
     std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
                                                                         &archive_entry_free);
@@ -215,8 +218,9 @@ std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
     archive_entry_set_mtime(entry.get(), kEntryTime, 0);
     if (archive_write_header(a, entry.get()) != ARCHIVE_OK) return failed("header");
     if (archive_write_data(a, data.constData(), size_t(data.size())) !=
-        static_cast<la_ssize_t>(data.size()))
+        static_cast<la_ssize_t>(data.size())) {
       return failed("data");
+    }
   }
   if (archive_write_close(a) != ARCHIVE_OK) return failed("close");
   return bytes;

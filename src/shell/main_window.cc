@@ -206,8 +206,9 @@ void MainWindow::PlaceAtStart() {
     if (screen != QGuiApplication::primaryScreen()) screens.push_back(screen);
   }
   std::vector<QRect> areas;
-  for (const QScreen* screen : screens)
+  for (const QScreen* screen : screens) {
     areas.push_back(ScaleOf(*screen).ToDevice(screen->geometry()));
+  }
   const int index = ScreenHoldingMost(stored, areas);
   if (index < 0) {
     placed_ = stored;

@@ -65,8 +65,9 @@ int RunLanguageServer(const Settings& settings, const LanguageServerOptions& opt
   KeywordIndex index = ReadKeywords(settings, options.case_sensitive, report);
 
   std::vector<std::string> files;
-  for (const KeywordSource& source : KeywordSources(SourceLayoutOf(settings)))
+  for (const KeywordSource& source : KeywordSources(SourceLayoutOf(settings))) {
     files.push_back(NativePath(source.path));
+  }
   SourceWatch watch(files);
 
   bool output_ok = true;
