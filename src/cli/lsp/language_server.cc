@@ -531,19 +531,23 @@ void LanguageServer::Reply(const QJsonValue& id, const Result& result) {
   } else {
     message["result"] = std::get<QJsonValue>(result);
   }
+  Write(message);
+}
+
+void LanguageServer::Write(const QJsonObject& message) {
   const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Compact);
   send_(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
 }
 
-void LanguageServer::Log(int type, const QString& text) {
-  const QJsonObject message{
+void LanguageServer::Notify(const char* method, int type, const QString& text) {
+  Write(QJsonObject{
       {"jsonrpc", "2.0"},
-      {"method", "window/logMessage"},
+      {"method", method},
       {"params", QJsonObject{{"type", type}, {"message", text}}},
-  };
-  const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Compact);
-  send_(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+  });
 }
+
+void LanguageServer::Log(int type, const QString& text) { Notify("window/logMessage", type, text); }
 
 void LanguageServer::ShowReport(const KeywordReport& report) {
   if (!report.none_read) {
@@ -553,13 +557,7 @@ void LanguageServer::ShowReport(const KeywordReport& report) {
   } else {
     const QString text = QStringLiteral("no source found below '%1': no keywords to offer")
                              .arg(QString::fromStdString(report.folder));
-    const QJsonObject message{
-        {"jsonrpc", "2.0"},
-        {"method", "window/showMessage"},
-        {"params", QJsonObject{{"type", kLogWarning}, {"message", text}}},
-    };
-    const QByteArray json = QJsonDocument(message).toJson(QJsonDocument::Compact);
-    send_(std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+    Notify("window/showMessage", kLogWarning, text);
     Log(kLogWarning, text);
   }
 }

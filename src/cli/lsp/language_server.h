@@ -77,6 +77,9 @@ class LanguageServer {
   // such line.
   bool ReadPlace(const QJsonValue& params, std::optional<Place>& place, Error& error) const;
   void Reply(const QJsonValue& id, const Result& result);
+  void Write(const QJsonObject& message);
+  // A window/logMessage or window/showMessage notification.
+  void Notify(const char* method, int type, const QString& text);
   void Log(int type, const QString& text);
   void ShowReport(const KeywordReport& report);
   QString Facts(const IndexedKeyword& keyword) const;
