@@ -10,6 +10,7 @@
 #include "cli/progress_report.h"
 #include "retrieval/download_archive.h"
 #include "retrieval/extract_archive.h"
+#include "retrieval/retrieval_functions.h"
 
 namespace qvx {
 
@@ -42,7 +43,7 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
   std::u16string archive_path;
   std::string err;
   const bool ok = DownloadArchive(settings, pane, archive_path, fetch, extract, &err);
-  StopNetwork();
+  StopNetworkIfStarted();
   report.Finish();
   if (!ok) {
     PrintLine(QStringLiteral("download failed: %1").arg(QString::fromStdString(err)));

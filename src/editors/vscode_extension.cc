@@ -1,16 +1,16 @@
 // The VS Code extension as a .vsix: an Open Packaging ZIP holding the
 // package's manifest, its content types and the extension folder. VS Code
 // since 1.74 takes an extension only this way (code --install-extension).
-#include <archive.h>
-#include <archive_entry.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QXmlStreamWriter>
 #include <memory>
+#include <vector>
 
 #include "editors/completion_files.h"
+#include "editors/editor_functions.h"
 #include "editors/keyword_patterns.h"
 
 namespace qvx {
@@ -163,11 +163,6 @@ QByteArray Snippets(const SyntaxInput& input) {
   return QJsonDocument(snippets).toJson(QJsonDocument::Indented);
 }
 
-la_ssize_t AppendToString(archive*, void* target, const void* data, size_t size) {
-  static_cast<std::string*>(target)->append(static_cast<const char*>(data), size);
-  return static_cast<la_ssize_t>(size);
-}
-
 }  // namespace
 
 std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
@@ -184,46 +179,17 @@ std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
       {"extension/snippets/qvxbasic.code-snippets", Snippets(input)},
   };
 
-  std::string bytes;
-  std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(),
-                                                                 &archive_write_free);
-  archive* a = writer.get();
-  auto failed = [&](const char* what) {
-    error = std::string("cannot write the .vsix (") + what +
-            "): " + (archive_error_string(a) ? archive_error_string(a) : "unknown error");
+  std::string load_error;
+  const EditorFunctions* functions = LoadEditorFunctions(&load_error);
+  if (functions == nullptr) {
+    error = "cannot write the .vsix: " + load_error;
     return std::nullopt;
-  };
-  if (archive_write_set_format_zip(a) != ARCHIVE_OK ||
-      archive_write_set_options(a, "zip:hdrcharset=UTF-8") != ARCHIVE_OK) {
-    return failed("format");
   }
-  // No padding to a block size: the archive ends where its data ends.
-  archive_write_set_bytes_in_last_block(a, 1);
-  if (archive_write_open(a, &bytes, nullptr, AppendToString, nullptr) != ARCHIVE_OK) {
-    return failed("open");
-  }
-  bool first = true;
+  std::vector<ZipMember> members;
   for (const auto& [name, data] : entries) {
-    if ((first ? archive_write_zip_set_compression_store(a)
-               : archive_write_zip_set_compression_deflate(a)) != ARCHIVE_OK) {
-      return failed("compression");
-    }
-    first = false;
-    std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
-                                                                        &archive_entry_free);
-    archive_entry_set_pathname_utf8(entry.get(), name);
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(data.size()));
-    archive_entry_set_mtime(entry.get(), kEntryTime, 0);
-    if (archive_write_header(a, entry.get()) != ARCHIVE_OK) return failed("header");
-    if (archive_write_data(a, data.constData(), size_t(data.size())) !=
-        static_cast<la_ssize_t>(data.size())) {
-      return failed("data");
-    }
+    members.push_back({name, std::string_view(data.constData(), size_t(data.size()))});
   }
-  if (archive_write_close(a) != ARCHIVE_OK) return failed("close");
-  return bytes;
+  return functions->write_zip(members.data(), members.size(), kEntryTime, error);
 }
 
 }  // namespace qvx

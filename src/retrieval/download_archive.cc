@@ -11,8 +11,8 @@
 #include "base/file_io.h"
 #include "base/native_path.h"
 #include "base/text_codec.h"
-#include "retrieval/check_zip_archive.h"
 #include "retrieval/download_lock.h"
+#include "retrieval/retrieval_functions.h"
 
 namespace qvx {
 
@@ -48,13 +48,13 @@ std::string NewDownloadFile(const std::string& folder, std::string* err) {
 // over `archive` only when the transfer succeeded and the file is a whole
 // ZIP archive. On any failure the temporary file is gone and `archive` is
 // as it was.
-bool FetchArchive(const Settings& settings, const std::string& folder, const std::string& archive,
-                  const FetchOptions& fetch, std::string* err) {
+bool FetchArchive(const RetrievalFunctions& io, const Settings& settings, const std::string& folder,
+                  const std::string& archive, const FetchOptions& fetch, std::string* err) {
   const std::string temporary = NewDownloadFile(folder, err);
   if (temporary.empty()) return false;
   // FetchToFile deletes the file when the transfer fails.
-  if (!FetchToFile(settings.ArchiveUrl, FromUtf8(temporary), fetch, err)) return false;
-  if (!CheckZipArchive(temporary, err)) {
+  if (!io.fetch_to_file(settings.ArchiveUrl, FromUtf8(temporary), fetch, err)) return false;
+  if (!io.check_zip_archive(temporary, err)) {
     ::unlink(temporary.c_str());
     return false;
   }
@@ -80,7 +80,14 @@ bool DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string&
   std::string& why = err != nullptr ? *err : ignored;
   pane.SetText(kDownloadStarting);
   pane.AppendLine(kDownloadStarted);
-  StartNetwork();
+  // The network and archive code is loaded here, at the first download.
+  const RetrievalFunctions* io = LoadRetrievalFunctions(&why);
+  if (io == nullptr) {
+    pane.AppendLine(kDownloadFailed);
+    pane.AppendLine(FromUtf8(why));
+    return false;
+  }
+  io->start_network();
   archive_path = settings.BaseFolder + kArchiveFileName;
   // The base folder as the file system names it: "" stays the working
   // directory, and a folder without its final separator keeps the archive's
@@ -100,9 +107,9 @@ bool DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string&
   const DownloadLock lock(folder);
   if (!lock.Held()) {
     why = lock.Reason();
-  } else if (FetchArchive(settings, folder, archive_name, fetch, &why)) {
+  } else if (FetchArchive(*io, settings, folder, archive_name, fetch, &why)) {
     pane.AppendLine(kDownloadOk);
-    if (ExtractArchive(archive_path, settings.BaseFolder, extract, &why)) return true;
+    if (io->extract_archive(archive_path, settings.BaseFolder, extract, &why)) return true;
     // Cancelled, or stopped part-way: the files not yet replaced keep their
     // old content, and no refresh follows.
     pane.AppendLine(why == "cancelled" ? std::u16string(kExtractionStopped) : FromUtf8(why));

@@ -176,14 +176,6 @@ bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folde
 
 }  // namespace
 
-bool CreateDirectoryLevel(std::u16string_view path) {
-  while (!path.empty() && (path.back() == u' ' || IsPathSeparator(path.back()))) {
-    path.remove_suffix(1);
-  }
-  if (path.empty()) return false;
-  return ::mkdir(NativePath(path).c_str(), 0777) == 0;  // less the umask
-}
-
 bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
                     const ExtractOptions& options, std::string* err) {
   const auto fail = [err](std::string why) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "retrieval/fetch_to_file.h"
+#include "retrieval/retrieval_functions.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "shell/caret_blink_limit.h"
@@ -63,7 +63,7 @@ int RunShell() {
   SaveSettings(settings_file, state.settings, window->Geometry());
   window.reset();
   settings_file.Close();
-  StopNetwork();
+  StopNetworkIfStarted();
   return 0;
 }
 
