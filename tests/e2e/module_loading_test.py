@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""The installed programs find their network and archive module beside them,
+whatever the install prefix, do not link libcurl or libarchive themselves, and
+report a missing module as a failure line instead of crashing.
+
+Usage: module_loading_test.py --build BUILD_DIR --sample-zip ZIP
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+
+def run(argv, cwd, env):
+    return subprocess.run(argv, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, timeout=120)
+
+
+def needed(binary):
+    out = subprocess.run(["readelf", "-d", binary], check=True, stdout=subprocess.PIPE,
+                         text=True).stdout
+    return [line.split("[", 1)[1].rstrip("]") for line in out.splitlines() if "(NEEDED)" in line]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--sample-zip", required=True)
+    args = parser.parse_args()
+    failures = []
+
+    def expect(ok, what):
+        if not ok:
+            failures.append(what)
+
+    with tempfile.TemporaryDirectory() as tmp:
+        prefix = os.path.join(tmp, "prefix")
+        subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], check=True,
+                       stdout=subprocess.DEVNULL)
+        env = dict(os.environ, HOME=tmp, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
+                   XDG_DATA_HOME=os.path.join(tmp, "data"), LD_LIBRARY_PATH="")
+        cli = os.path.join(prefix, "bin", "qvxkeywords-cli")
+        for program in (cli, os.path.join(prefix, "bin", "qvxkeywords")):
+            for library in needed(program):
+                expect(not library.startswith(("libcurl", "libarchive")),
+                       "%s needs %s" % (program, library))
+        modules = [os.path.join(root, name) for root, _, names in os.walk(prefix)
+                   for name in names if name == "libqvxkeywords-io.so"]
+        expect(len(modules) == 1, "one module installed: %s" % modules)
+
+        # With the module in place: two archives read through it, a .vsix
+        # written through it.
+        same = run([cli, "diff", args.sample_zip, args.sample_zip], tmp, env)
+        expect(same.returncode == 0 and same.stdout == "",
+               "diff of the sample with itself: %d %r" % (same.returncode, same.stderr))
+        sources = os.path.join(tmp, "sources") + "/"
+        with zipfile.ZipFile(args.sample_zip) as sample:
+            sample.extractall(sources)
+        vsix = os.path.join(tmp, "out.vsix")
+        made = run([cli, "--folder", sources, "-q", "syntax", "vscode", "-o", vsix], tmp, env)
+        expect(made.returncode == 0 and zipfile.is_zipfile(vsix),
+               "vsix written: %d %r" % (made.returncode, made.stderr))
+
+        for module in modules:
+            os.remove(module)
+        # Without it: each use fails with one line naming the module.
+        base = os.path.join(tmp, "base") + "/"
+        os.makedirs(base)
+        cases = [
+            ("download", [cli, "--folder", base, "--url", "http://127.0.0.1:9/x.zip", "download"], 1),
+            ("diff", [cli, "diff", args.sample_zip, args.sample_zip], 2),
+            ("vsix", [cli, "--folder", sources, "-q", "syntax", "vscode", "-o", vsix + "2"], 1),
+        ]
+        for name, argv, status in cases:
+            result = run(argv, tmp, env)
+            expect(result.returncode == status,
+                   "%s without the module: status %d, want %d" % (name, result.returncode, status))
+            expect("cannot load libqvxkeywords-io.so" in result.stdout + result.stderr,
+                   "%s without the module says so: %r" % (name, result.stdout + result.stderr))
+        expect(os.listdir(base) == [], "nothing written into the base folder: %s"
+               % os.listdir(base))
+
+    for failure in failures:
+        print("FAIL: " + failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
