@@ -444,9 +444,44 @@ def bench_startup(ctx):
     ratio = ours.median / ref.median
     libraries = len(subprocess.run(["ldd", ctx.bin("qvxkeywords")], check=True, text=True,
                                    stdout=subprocess.PIPE).stdout.splitlines())
-    report("startup", "first paint", ours.text(), ref.text(), "one button", ratio, "<= 1.2",
-           ratio <= 1.2, "%d shared objects; %s (to the end, shutdown included)" % (
+    report("startup", "first paint", ours.text(), ref.text(), "one button", ratio, "<= 1.15",
+           ratio <= 1.15, "%d shared objects; %s (to the end, shutdown included)" % (
                libraries, cpu_note(ours, ref)))
+
+
+def bench_cli_version(ctx):
+    """`qvxkeywords-cli --version` as a whole process against the smallest Qt
+    Core program: what the command line pays to start."""
+    cli = ctx.bin("qvxkeywords-cli")
+    ours, ref = alternate([cli, "--version"], [ctx.bin("bench/core_only")], ctx.runs(41))
+    ratio = ours.median / ref.median
+    libraries = len(subprocess.run(["ldd", cli], check=True, text=True,
+                                   stdout=subprocess.PIPE).stdout.splitlines())
+    report("cli-version", "--version", ours.text(), ref.text(), "Qt Core", ratio, "<= 1.3",
+           ratio <= 1.3, "%d shared objects; %s" % (libraries, cpu_note(ours, ref)))
+
+
+def bench_cli_list(ctx):
+    """`qvxkeywords-cli list` of one large commands source as a whole process,
+    against grep -c -F counting the marker lines of the same file."""
+    for size_mib in ctx.sizes("cli-list", [64]):
+        base = os.path.join(ctx.data, "cli-list-%d" % size_mib)
+        source = make_scan_source(os.path.join(base, "Basic-master", "QVX4179Basic"),
+                                  size_mib * MiB)
+        counts = {}
+
+        def check(who, output):
+            counts[who] = (str(len(output.splitlines())) if who == "ours"
+                           else output.strip())
+        ours, ref = alternate([ctx.bin("qvxkeywords-cli"), "-q", "--folder", base + "/", "list"],
+                              ["grep", "-c", "-F", "Param0 ==", source],
+                              ctx.runs(11), check=check, cwd=ctx.data)
+        if counts["ours"] != counts["reference"]:
+            raise RuntimeError("cli-list: %s keywords against %s marker lines" % (
+                counts["ours"], counts["reference"]))
+        ratio = ours.median / ref.median
+        report("cli-list", "%d MiB" % size_mib, ours.text(), ref.text(), "grep -c -F", ratio,
+               "<= 1.5", ratio <= 1.5, cpu_note(ours, ref))
 
 
 def cpu_ticks(pid):
@@ -696,6 +731,8 @@ FIGURES = {
     "fetch": bench_fetch,
     "pane": bench_pane,
     "startup": bench_startup,
+    "cli-version": bench_cli_version,
+    "cli-list": bench_cli_list,
     "idle": bench_idle,
     "lsp": bench_lsp,
 }
