@@ -3,7 +3,7 @@
 whatever the install prefix, do not link libcurl or libarchive themselves, and
 report a missing module as a failure line instead of crashing.
 
-Usage: module_loading_test.py --build BUILD_DIR --sample-zip ZIP
+Usage: module_loading_test.py --build BUILD_DIR --sample-zip ZIP --module-dir DIR
 """
 import argparse
 import os
@@ -25,10 +25,19 @@ def needed(binary):
     return [line.split("[", 1)[1].rstrip("]") for line in out.splitlines() if "(NEEDED)" in line]
 
 
+def run_path(binary):
+    out = subprocess.run(["readelf", "-d", binary], check=True, stdout=subprocess.PIPE,
+                         text=True).stdout
+    return " ".join(line.split("[", 1)[1].rstrip("]") for line in out.splitlines()
+                    if "(RUNPATH)" in line or "(RPATH)" in line)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--sample-zip", required=True)
+    parser.add_argument("--module-dir", required=True,
+                        help="the module's folder relative to the installed programs")
     args = parser.parse_args()
     failures = []
 
@@ -36,8 +45,17 @@ def main():
         if not ok:
             failures.append(what)
 
+    # An empty entry in a run path would mean the working folder.
+    for name in ("qvxkeywords-cli", "qvxkeywords"):
+        path = run_path(os.path.join(args.build, name))
+        expect(path and "" not in path.split(":"), "%s in the build tree: run path %r"
+               % (name, path))
+
     with tempfile.TemporaryDirectory() as tmp:
         prefix = os.path.join(tmp, "prefix")
+        # Installing relinks the programs with their install run path first.
+        subprocess.run(["cmake", "--build", args.build, "--target", "preinstall"], check=True,
+                       stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--install", args.build, "--prefix", prefix], check=True,
                        stdout=subprocess.DEVNULL)
         env = dict(os.environ, HOME=tmp, XDG_CONFIG_HOME=os.path.join(tmp, "config"),
@@ -47,6 +65,9 @@ def main():
             for library in needed(program):
                 expect(not library.startswith(("libcurl", "libarchive")),
                        "%s needs %s" % (program, library))
+        for program in (cli, os.path.join(prefix, "bin", "qvxkeywords")):
+            expect(run_path(program) == "$ORIGIN/" + args.module_dir,
+                   "%s run path %r" % (program, run_path(program)))
         modules = [os.path.join(root, name) for root, _, names in os.walk(prefix)
                    for name in names if name == "libqvxkeywords-io.so"]
         expect(len(modules) == 1, "one module installed: %s" % modules)
