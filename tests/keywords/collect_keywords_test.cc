@@ -37,6 +37,32 @@ TEST(CollectKeywords, LineIsOnePlusTheLineFeedsAheadOfTheKeyword) {
                                               command(u"B", 5), command(u"C", 8)}));
 }
 
+// Long stretches between keywords: runs of line feeds longer than a
+// counter of one byte per lane holds, lengths that are no multiple of the
+// counting width, and keywords at odd offsets.
+TEST(CollectKeywords, LinesAreCountedOverLongStretches) {
+  struct Case {
+    std::size_t feeds;   // line feeds ahead of the keyword
+    std::size_t filler;  // other bytes between each two of them
+    std::size_t lead;    // bytes ahead of the first line feed
+  };
+  for (const Case& c : {Case{0, 0, 3}, Case{15, 0, 1}, Case{16, 0, 0}, Case{4080, 0, 0},
+                        Case{4081, 0, 7}, Case{100000, 0, 5}, Case{70000, 3, 0},
+                        Case{9999, 17, 11}}) {
+    std::string text(c.lead, 'x');
+    for (std::size_t i = 0; i < c.feeds; ++i) {
+      text += '\n';
+      text.append(c.filler, '\r');
+    }
+    text += "Param0 == \"K\"\nParam0 == \"L\"";
+    std::vector<FoundKeyword> found;
+    CollectKeywords(text, KeywordCategory::kCommand, u"f.ino", found);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].line, c.feeds + 1) << c.feeds << " feeds, " << c.filler << " between";
+    EXPECT_EQ(found[1].line, c.feeds + 2) << c.feeds << " feeds, " << c.filler << " between";
+  }
+}
+
 TEST(CollectKeywords, DecodesWindows1252AndAppendsBehindWhatIsThere) {
   std::vector<FoundKeyword> found = {{u"old", KeywordCategory::kVersion, u"m", 1}};
   CollectKeywords("FunctionName == \"caf\xE9\x80\"", KeywordCategory::kFunction, u"g", found);
