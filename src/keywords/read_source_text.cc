@@ -6,10 +6,14 @@
 
 namespace qvx {
 
-std::optional<SourceBytes> ReadSourceBytes(std::u16string_view path) {
+UniqueFd OpenSourceFile(std::u16string_view path) {
   // O_NONBLOCK keeps a FIFO from stalling the open; it is turned away as no
   // regular file, and the flag changes nothing for a regular file.
-  const UniqueFd file = OpenRegularFile(NativePath(path), O_RDONLY | O_NONBLOCK);
+  return OpenRegularFile(NativePath(path), O_RDONLY | O_NONBLOCK);
+}
+
+std::optional<SourceBytes> ReadSourceBytes(std::u16string_view path) {
+  const UniqueFd file = OpenSourceFile(path);
   if (!file.valid()) return std::nullopt;
   return ReadFileBytes(file.get(), /*stop_at_zero=*/true);
 }

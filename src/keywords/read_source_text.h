@@ -13,6 +13,11 @@ namespace qvx {
 using SourceBytes = FileBytes;
 
 // Opens the existing regular file at `path` (a stored path; "\" counts as
+// "/") for reading; not valid when it can't be (missing, a folder, a FIFO,
+// unreadable).
+UniqueFd OpenSourceFile(std::u16string_view path);
+
+// Opens the existing regular file at `path` (a stored path; "\" counts as
 // "/"), reads its bytes up to the end, the first zero byte or the first failed
 // read, and closes it. Empty when the file can't be opened for reading
 // (missing, a folder, unreadable) or its bytes can't be held in memory.

@@ -9,10 +9,6 @@ namespace qvx {
 
 namespace {
 
-// How many bytes of the source, from the marker's first one on, may hold the
-// keyword's two quotes.
-constexpr std::size_t kWindowLength = 60;
-
 constexpr std::size_t kNotFound = std::string_view::npos;
 
 // The first place at or behind `from` where `marker` begins. The search
@@ -22,20 +18,11 @@ std::size_t Find(std::string_view source, std::string_view marker, std::size_t f
   return source.find(marker, from);
 }
 
-// Whether some proper ending of `marker` is also its beginning, so that two
-// occurrences can overlap.
-bool OverlapsItself(std::string_view marker) {
-  for (std::size_t k = 1; k < marker.size(); ++k) {
-    if (marker.substr(0, k) == marker.substr(marker.size() - k)) return true;
-  }
-  return false;
-}
-
 // The keyword in the window that begins at `at`, if there is one.
 void TakeKeyword(std::string_view source, std::size_t at, std::vector<KeywordSpan>& spans,
                  std::size_t max_keywords) {
   if (spans.size() >= max_keywords) return;
-  const std::string_view window = source.substr(at, kWindowLength);
+  const std::string_view window = source.substr(at, kKeywordWindow);
   const std::size_t open = window.find('"');
   if (open == kNotFound) return;
   const std::size_t close = window.find('"', open + 1);
@@ -52,10 +39,7 @@ std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view 
   if (!OverlapsItself(marker)) {
     // No occurrence can begin inside another, so the places visited are
     // exactly the occurrences: one pass.
-    for (std::size_t at = Find(source, marker, 0); at != kNotFound && spans.size() < max_keywords;
-         at = Find(source, marker, at + marker.size())) {
-      TakeKeyword(source, at, spans, max_keywords);
-    }
+    FindKeywordsBefore(source, marker, 0, source.size(), max_keywords, spans);
     return spans;
   }
   // The count is taken without overlap, but each search starts one byte
@@ -73,6 +57,19 @@ std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view 
     TakeKeyword(source, at, spans, max_keywords);
   }
   return spans;
+}
+
+std::size_t FindKeywordsBefore(std::string_view source, std::string_view marker, std::size_t from,
+                               std::size_t stop, std::size_t max_keywords,
+                               std::vector<KeywordSpan>& spans) {
+  if (marker.empty()) return from;
+  for (std::size_t at = Find(source, marker, from);
+       at != kNotFound && at < stop && spans.size() < max_keywords;
+       at = Find(source, marker, from)) {
+    TakeKeyword(source, at, spans, max_keywords);
+    from = at + marker.size();
+  }
+  return from;
 }
 
 bool ScanText(std::string_view source, std::string_view marker, OutputPane& pane,

@@ -22,6 +22,19 @@ struct KeywordSpan {
   std::size_t length;
 };
 
+// How many bytes of a source, from a marker's first one on, may hold the
+// keyword's two quotes.
+inline constexpr std::size_t kKeywordWindow = 60;
+
+// Whether some proper ending of `marker` is also its beginning, so that two
+// of its occurrences can overlap.
+constexpr bool OverlapsItself(std::string_view marker) {
+  for (std::size_t k = 1; k < marker.size(); ++k) {
+    if (marker.substr(0, k) == marker.substr(marker.size() - k)) return true;
+  }
+  return false;
+}
+
 // Every keyword behind the ASCII `marker` in `source`, raw Windows-1252 bytes,
 // in text order: the occurrences are counted without overlap, and the first
 // that many places where the marker begins are visited (for a marker that
@@ -34,6 +47,16 @@ struct KeywordSpan {
 // the search ends with the last of them.
 std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view marker,
                                       std::size_t max_keywords = kMaxKeywords);
+
+// FindKeywords for a source taken in pieces, for a marker that cannot overlap
+// itself: appends to `spans` (while it holds fewer than `max_keywords`) the
+// keywords of the occurrences that begin at `from` or behind it and before
+// `stop`, and gives where the search for the next occurrence begins. A piece
+// is searched up to kKeywordWindow - 1 bytes short of its end, since an
+// occurrence there may have its keyword in the next piece.
+std::size_t FindKeywordsBefore(std::string_view source, std::string_view marker, std::size_t from,
+                               std::size_t stop, std::size_t max_keywords,
+                               std::vector<KeywordSpan>& spans);
 
 // Appends "Scanning for " + marker to the pane, then every keyword that
 // FindKeywords finds, decoded from Windows-1252, to the pane (one line each)

@@ -46,9 +46,9 @@ TEST(CollectKeywords, LinesAreCountedOverLongStretches) {
     std::size_t filler;  // other bytes between each two of them
     std::size_t lead;    // bytes ahead of the first line feed
   };
-  for (const Case& c : {Case{0, 0, 3}, Case{15, 0, 1}, Case{16, 0, 0}, Case{4080, 0, 0},
-                        Case{4081, 0, 7}, Case{100000, 0, 5}, Case{70000, 3, 0},
-                        Case{9999, 17, 11}}) {
+  for (const Case& c :
+       {Case{0, 0, 3}, Case{15, 0, 1}, Case{16, 0, 0}, Case{4080, 0, 0}, Case{4081, 0, 7},
+        Case{100000, 0, 5}, Case{70000, 3, 0}, Case{9999, 17, 11}}) {
     std::string text(c.lead, 'x');
     for (std::size_t i = 0; i < c.feeds; ++i) {
       text += '\n';
@@ -60,6 +60,40 @@ TEST(CollectKeywords, LinesAreCountedOverLongStretches) {
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].line, c.feeds + 1) << c.feeds << " feeds, " << c.filler << " between";
     EXPECT_EQ(found[1].line, c.feeds + 2) << c.feeds << " feeds, " << c.filler << " between";
+  }
+}
+
+// A source file is read in pieces of 128 KiB. Markers, quotes and line
+// feeds on every side of the pieces' borders, and a zero byte in a later
+// piece, give what the whole bytes give.
+TEST(CollectKeywords, FileReadInPiecesGivesWhatItsWholeBytesGive) {
+  constexpr std::size_t kPiece = 128 * 1024;
+  const std::string entry = "\nParam0 == \"K\" Param0 ==\"\" x \"L\"";
+  for (std::size_t lead = 0; lead < 80; lead += 3) {
+    for (const bool zero : {false, true}) {
+      std::string text(7, '\n');
+      for (const std::size_t border : {kPiece, 2 * kPiece, 3 * kPiece}) {
+        // Ends of entries lie from 80 bytes ahead of the border to it.
+        const std::size_t begin = border - 80 + lead - entry.size();
+        text.resize(begin, 'y');
+        if (zero && border == 3 * kPiece) text += '\0';
+        text += entry;
+        text += "Param0 == \"" + std::to_string(border) + "\"\n";
+      }
+      text += "Param0 == \"last\"";
+      TempDir dir;
+      dir.Write("Commands.ino", text);
+      Settings settings;
+      settings.BaseFolder = dir.Folder();
+      settings.SubFolder.clear();
+      const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
+
+      std::vector<FoundKeyword> whole;
+      CollectKeywords(std::string_view(text).substr(0, text.find('\0')), KeywordCategory::kCommand,
+                      dir.Folder() + u"Commands.ino", whole);
+      ASSERT_EQ(whole.size(), zero ? 4u : 7u);
+      EXPECT_EQ(collected.keywords, whole) << "lead " << lead << (zero ? ", zero byte" : "");
+    }
   }
 }
 
