@@ -36,9 +36,16 @@ QByteArray ClipboardText(const std::vector<FoundKeyword>& keywords, Command comm
 
 QByteArray ListText(const std::vector<FoundKeyword>& keywords, bool json) {
   if (!json) {
-    std::string text;
-    for (const FoundKeyword& found : keywords) text += ToUtf8(found.keyword) + '\n';
-    return QByteArray::fromStdString(text);
+    // Room for ASCII keywords, taken once: a long list is not copied as it grows.
+    qsizetype size = 0;
+    for (const FoundKeyword& found : keywords) size += qsizetype(found.keyword.size()) + 1;
+    QByteArray text;
+    text.reserve(size);
+    for (const FoundKeyword& found : keywords) {
+      text += ToUtf8(found.keyword);
+      text += '\n';
+    }
+    return text;
   }
   // One object per line, each written by QJsonDocument as it comes, so a
   // long list is never held as one document tree.

@@ -1,5 +1,6 @@
 #include "keywords/collect_keywords.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,6 +126,17 @@ bool CollectFileKeywords(int fd, KeywordCategory category, const SourcePath& fil
   return true;
 }
 
+// Room in `found` for as many keywords as the open file `fd` can hold, up to
+// the limit: the list then grows in place instead of being copied at each
+// doubling, and room that stays unused is never touched, so it costs no memory.
+void ReserveFor(int fd, KeywordCategory category, std::vector<FoundKeyword>& found) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || info.st_size <= 0) return;
+  const std::size_t most = static_cast<std::size_t>(info.st_size) / CategoryMarker(category).size();
+  const std::size_t room = kMaxKeywords - std::min(found.size(), kMaxKeywords);
+  found.reserve(found.size() + std::min(most, room));
+}
+
 }  // namespace
 
 bool CollectKeywords(std::string_view bytes, KeywordCategory category, const SourcePath& file,
@@ -147,6 +159,7 @@ CollectedKeywords CollectKeywords(const SourceLayout& layout) {
       continue;
     }
     ++result.sources_read;
+    ReserveFor(file.get(), source.category, result.keywords);
     if (!CollectFileKeywords(file.get(), source.category, source.path, result.keywords)) {
       result.too_many = true;
       break;
