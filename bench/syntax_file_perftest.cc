@@ -29,7 +29,8 @@ qvx::SyntaxInput MakeInput(std::size_t count) {
 
 void BM_WriteSyntaxFile(benchmark::State& state, qvx::SyntaxFormat format) {
   const qvx::SyntaxInput input = MakeInput(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(qvx::WriteSyntaxFile(format, input));
+  std::string error;
+  for (auto _ : state) benchmark::DoNotOptimize(qvx::WriteSyntaxFile(format, input, error));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -94,10 +94,6 @@ SyntaxInput EditorInput(const std::vector<FoundKeyword>& keywords, bool case_sen
   return input;
 }
 
-QByteArray SyntaxText(const SyntaxInput& input, SyntaxFormat format) {
-  return QByteArray::fromStdString(WriteSyntaxFile(format, input));
-}
-
 QByteArray DiffText(const std::vector<KeywordChange>& changes) {
   std::string text;
   for (const KeywordChange& change : changes) {

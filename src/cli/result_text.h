@@ -1,6 +1,6 @@
 // The results of qvxkeywords-cli as the bytes it writes: the list (plain or
-// JSON), the window's clipboard texts, a syntax file and the changes between
-// two versions.
+// JSON), the window's clipboard texts, the input of the editor files and the
+// changes between two versions.
 #pragma once
 
 #include <QByteArray>
@@ -26,9 +26,6 @@ QByteArray ExportText(const std::vector<FoundKeyword>& keywords);
 // the first version entry.
 SyntaxInput EditorInput(const std::vector<FoundKeyword>& keywords, bool case_sensitive,
                         const std::string& extension);
-
-// The syntax file of `format` for these keywords.
-QByteArray SyntaxText(const SyntaxInput& input, SyntaxFormat format);
 
 // One line per change: "+ " or "- ", the keyword, its category in brackets.
 QByteArray DiffText(const std::vector<KeywordChange>& changes);

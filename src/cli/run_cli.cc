@@ -113,14 +113,6 @@ int RunCli(const QStringList& arguments) {
     case CliCommand::kExport:
       return loaded() ? RunOnTree(request, settings, ExportText) : kFailed;
     case CliCommand::kSyntax:
-      if (request.editor_file) return loaded() ? RunEditorFile(request, settings) : kFailed;
-      return loaded() ? RunOnTree(request, settings,
-                                  [&request](const auto& keywords) {
-                                    return SyntaxText(EditorInput(keywords, request.case_sensitive,
-                                                                  request.extension),
-                                                      *request.format);
-                                  })
-                      : kFailed;
     case CliCommand::kCompletion:
       return loaded() ? RunEditorFile(request, settings) : kFailed;
     case CliCommand::kInstall:

@@ -45,10 +45,11 @@ int Report(const InstallReport& report) {
 int RunEditorFile(const CliRequest& request, const Settings& settings) {
   const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
   if (!keywords) return kFailed;
+  const SyntaxInput input = EditorInput(*keywords, request.case_sensitive, request.extension);
   std::string error;
-  const std::optional<std::string> bytes =
-      WriteEditorFile(*request.editor_file,
-                      EditorInput(*keywords, request.case_sensitive, request.extension), error);
+  const std::optional<std::string> bytes = request.editor_file
+                                               ? WriteEditorFile(*request.editor_file, input, error)
+                                               : WriteSyntaxFile(*request.format, input, error);
   if (!bytes) {
     PrintLine(QString::fromStdString(error));
     return kFailed;

@@ -1,6 +1,5 @@
-// The commands of qvxkeywords-cli that serve editors beyond a syntax file:
-// an editor file written alone ("syntax geany", "syntax vscode",
-// "completion FORMAT"), install and uninstall.
+// The commands of qvxkeywords-cli that serve editors: an editor file written
+// alone ("syntax FORMAT", "completion FORMAT"), install and uninstall.
 #pragma once
 
 #include "cli/command_line.h"
@@ -8,8 +7,9 @@
 
 namespace qvx {
 
-// Writes the editor file of the request for the keywords below the base
-// folder to standard output or -o. The exit status.
+// Writes the editor file of the request (its syntax format or its other
+// editor file) for the keywords below the base folder to standard output or
+// -o. The exit status; a file that can't be made is one line and 1.
 int RunEditorFile(const CliRequest& request, const Settings& settings);
 
 // Installs for the request's editors (every editor found when none is

@@ -176,10 +176,10 @@ std::string WhyNotFound(Editor editor, const EditorSetup& setup) {
 }
 
 MakeContent Syntax(const EditorSetup& setup, SyntaxFormat format) {
-  return [&setup, format](std::string&) -> std::optional<std::string> {
+  return [&setup, format](std::string& error) -> std::optional<std::string> {
     SyntaxInput input = setup.keywords;
     input.extension = setup.extension;
-    return WriteSyntaxFile(format, input);
+    return WriteSyntaxFile(format, input, error);
   };
 }
 

@@ -3,6 +3,7 @@
 
 extern "C" __attribute__((visibility("default"))) const qvx::EditorFunctions*
 qvx_editor_functions() {
-  static constexpr qvx::EditorFunctions kFunctions{&qvx::WriteZip};
+  static constexpr qvx::EditorFunctions kFunctions{&qvx::WriteZip, &qvx::WriteSublimeYaml,
+                                                   &qvx::MergeHelixLanguages};
   return &kFunctions;
 }

@@ -1,11 +1,9 @@
 #include "editors/lsp_setup.h"
 
-#include <toml++/toml.h>
-
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "editors/completion_files.h"
+#include "editors/editor_functions.h"
 
 namespace qvx {
 
@@ -15,9 +13,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr char kKateServer[] = "qvxbasic";
 constexpr char kKateMode[] = "^QVX Basic$";
-constexpr char kHelixBegin[] =
-    "# >>> qvxkeywords-cli: the QVX Basic language server (install writes, uninstall removes)";
-constexpr char kHelixEnd[] = "# <<< qvxkeywords-cli";
 
 // `text` as a Lua string literal: quotes, backslashes and control bytes
 // escaped, every other byte as it is.
@@ -61,24 +56,14 @@ struct Block {
 
 Block FindHelixBlock(const std::string& text) {
   Block block;
-  const std::size_t begin = text.find(kHelixBegin);
+  const std::size_t begin = text.find(kHelixBlockBegin);
   if (begin == std::string::npos || (begin > 0 && text[begin - 1] != '\n')) return block;
-  const std::size_t end = text.find(kHelixEnd, begin);
+  const std::size_t end = text.find(kHelixBlockEnd, begin);
   if (end == std::string::npos) return block;
   block.begin = begin;
   const std::size_t eol = text.find('\n', end);
   block.end = eol == std::string::npos ? text.size() : eol + 1;
   return block;
-}
-
-// The table `text` reads as, or nullopt with the parser's reason.
-std::optional<toml::table> ParseToml(const std::string& text, std::string& error) {
-  try {
-    return toml::parse(text);
-  } catch (const toml::parse_error& parse_error) {
-    error = std::string(parse_error.description());
-    return std::nullopt;
-  }
 }
 
 // The file without our block, and without the blank line install put in
@@ -164,52 +149,15 @@ std::optional<std::string> AddHelixLanguageServer(const std::optional<std::strin
                                                   const std::vector<std::string>& command,
                                                   std::string_view extension,
                                                   std::string& problem) {
-  const std::string rest = UserPart(current.value_or(""));
-  // The user's part must be TOML and leave the server and the language to us.
-  std::string error;
-  std::optional<toml::table> user = ParseToml(rest, error);
-  if (!user) {
-    problem = "it is not TOML (" + error + ")";
+  // toml++ reads and writes the file inside the program's module.
+  std::string load_error;
+  const EditorFunctions* functions = LoadEditorFunctions(&load_error);
+  if (functions == nullptr) {
+    problem = load_error;
     return std::nullopt;
   }
-  if ((*user)["language-server"][kLanguageServerName]) {
-    problem = "it defines the language server \"qvxkeywords\" itself";
-    return std::nullopt;
-  }
-  if (const toml::array* languages = (*user)["language"].as_array()) {
-    for (const toml::node& language : *languages) {
-      const toml::table* table = language.as_table();
-      if (table &&
-          (*table)["name"].value<std::string>() == std::optional<std::string>("qvxbasic")) {
-        problem = "it defines the language \"qvxbasic\" itself";
-        return std::nullopt;
-      }
-    }
-  }
-  toml::array args;
-  for (std::size_t i = 1; i < command.size(); ++i) args.push_back(command[i]);
-  toml::table server{{"command", command.empty() ? std::string() : command.front()},
-                     {"args", std::move(args)}};
-  toml::table language{{"name", "qvxbasic"},
-                       {"scope", "source.qvxbasic"},
-                       {"file-types", toml::array{std::string(extension)}},
-                       {"language-servers", toml::array{kLanguageServerName}}};
-  std::ostringstream block;
-  block << kHelixBegin << "\n";
-  block << "[language-server." << kLanguageServerName << "]\n" << server << "\n\n";
-  block << "[[language]]\n" << language << "\n";
-  block << kHelixEnd << "\n";
-  std::string merged = rest;
-  if (!merged.empty() && merged.back() != '\n') merged += '\n';
-  if (!merged.empty()) merged += '\n';
-  merged += block.str();
-  // The whole must still read as TOML, with the language and its server.
-  const std::optional<toml::table> check = ParseToml(merged, error);
-  if (!check || !(*check)["language-server"][kLanguageServerName]) {
-    problem = "the server's entry does not fit into it";
-    return std::nullopt;
-  }
-  return merged;
+  return functions->merge_helix_languages(UserPart(current.value_or("")), command, extension,
+                                          problem);
 }
 
 std::optional<std::string> RemoveHelixLanguageServer(const std::string& current) {

@@ -15,6 +15,11 @@ namespace qvx {
 // The server's name in the editors' set-ups.
 inline constexpr char kLanguageServerName[] = "qvxkeywords";
 
+// The marker lines around our block in Helix's languages.toml.
+inline constexpr char kHelixBlockBegin[] =
+    "# >>> qvxkeywords-cli: the QVX Basic language server (install writes, uninstall removes)";
+inline constexpr char kHelixBlockEnd[] = "# <<< qvxkeywords-cli";
+
 // Neovim's ftplugin/qvxbasic.lua: starts the server `command` (the program
 // first, its arguments after) for each QVX Basic buffer, one client for all
 // of them; with the stamp of this program in its first line.

@@ -30,7 +30,8 @@ std::optional<SyntaxFormat> ParseSyntaxFormat(std::string_view name) {
   return std::nullopt;
 }
 
-std::string WriteSyntaxFile(SyntaxFormat format, const SyntaxInput& input) {
+std::optional<std::string> WriteSyntaxFile(SyntaxFormat format, const SyntaxInput& input,
+                                           std::string& error) {
   const syntax::KeywordSet set = syntax::PrepareKeywords(input);
   switch (format) {
     case SyntaxFormat::kVim:
@@ -42,11 +43,12 @@ std::string WriteSyntaxFile(SyntaxFormat format, const SyntaxInput& input) {
     case SyntaxFormat::kTextMate:
       return syntax::WriteTextMateSyntax(set);
     case SyntaxFormat::kSublime:
-      return syntax::WriteSublimeSyntax(set);
+      return syntax::WriteSublimeSyntax(set, error);
     case SyntaxFormat::kNotepadPlusPlus:
       return syntax::WriteNotepadPlusPlusSyntax(set);
   }
-  return {};
+  error = "unknown syntax format";
+  return std::nullopt;
 }
 
 }  // namespace qvx

@@ -1,6 +1,7 @@
 // One writer per editor format; syntax_file.cc picks among them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "editors/keyword_patterns.h"
@@ -11,7 +12,9 @@ std::string WriteVimSyntax(const KeywordSet& set);
 std::string WriteGtkSourceViewSyntax(const KeywordSet& set);
 std::string WriteKateSyntax(const KeywordSet& set);
 std::string WriteTextMateSyntax(const KeywordSet& set);
-std::string WriteSublimeSyntax(const KeywordSet& set);
+// Written by the program's module: nullopt with `error` set when it can't
+// be loaded or fails.
+std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string& error);
 std::string WriteNotepadPlusPlusSyntax(const KeywordSet& set);
 
 // Scope names of the TextMate family (TextMate, VS Code, Sublime Text).

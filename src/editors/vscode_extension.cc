@@ -167,7 +167,8 @@ QByteArray Snippets(const SyntaxInput& input) {
 
 std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
                                                 std::string_view extension, std::string& error) {
-  const std::string grammar = WriteSyntaxFile(SyntaxFormat::kTextMate, input);
+  const std::optional<std::string> grammar = WriteSyntaxFile(SyntaxFormat::kTextMate, input, error);
+  if (!grammar) return std::nullopt;
   // The content types come first and unpacked, so the stamp in them stands
   // near the file's start.
   const std::pair<const char*, QByteArray> entries[] = {
@@ -175,7 +176,7 @@ std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
       {"extension.vsixmanifest", VsixManifest(input)},
       {"extension/package.json", PackageJson(input, extension)},
       {"extension/language-configuration.json", LanguageConfiguration()},
-      {"extension/syntaxes/qvxbasic.tmLanguage.json", QByteArray::fromStdString(grammar)},
+      {"extension/syntaxes/qvxbasic.tmLanguage.json", QByteArray::fromStdString(*grammar)},
       {"extension/snippets/qvxbasic.code-snippets", Snippets(input)},
   };
 

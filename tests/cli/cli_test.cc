@@ -359,15 +359,18 @@ TEST_F(CliTest, SyntaxWritesTheSampleWordsInEachFormat) {
       const CliResult result = Cli(arguments, cwd_.path());
       EXPECT_EQ(result.status, 0) << f.name << result.err;
       EXPECT_EQ(result.err, "") << f.name;
-      EXPECT_TRUE(result.out == WriteSyntaxFile(f.format, input)) << f.name << case_sensitive;
+      std::string error;
+      EXPECT_TRUE(result.out == WriteSyntaxFile(f.format, input, error))
+          << f.name << case_sensitive << error;
     }
   }
   const CliResult to_file =
       Cli({"syntax", "kate", "--folder", Q(kSampleDir), "-o", "qvxbasic.xml"}, cwd_.path());
   EXPECT_EQ(to_file.status, 0) << to_file.err;
   EXPECT_EQ(to_file.out, "");
+  std::string error;
   EXPECT_TRUE(ReadFileBytes(cwd_.path() / "qvxbasic.xml") ==
-              WriteSyntaxFile(SyntaxFormat::kKate, sample));
+              WriteSyntaxFile(SyntaxFormat::kKate, sample, error));
 }
 
 // The editor files written alone are the writers' own for the sample's

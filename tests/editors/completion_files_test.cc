@@ -84,8 +84,12 @@ TEST(CompletionFilesTest, EveryFileCarriesTheStamp) {
       {"vsix", *vsix},
   };
   for (const auto& [name, bytes] : files) EXPECT_TRUE(HoldsEditorFileStamp(bytes)) << name;
-  for (const char* format : {"vim", "gtksourceview", "kate", "textmate", "sublime", "notepadpp"})
-    EXPECT_TRUE(HoldsEditorFileStamp(WriteSyntaxFile(*ParseSyntaxFormat(format), input))) << format;
+  for (const char* format : {"vim", "gtksourceview", "kate", "textmate", "sublime", "notepadpp"}) {
+    std::string error;
+    EXPECT_TRUE(HoldsEditorFileStamp(
+        WriteSyntaxFile(*ParseSyntaxFormat(format), input, error).value_or(error)))
+        << format << error;
+  }
   EXPECT_FALSE(HoldsEditorFileStamp(std::string(600, '#') + kEditorFileStamp));
 }
 

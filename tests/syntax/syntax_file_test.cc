@@ -33,7 +33,9 @@ TEST(SyntaxFileTest, EmptyListsStillNameTheVersion) {
   input.version = u"QVX Basic 4179 v1.3";
   input.commands = {u"", u"two\nlines"};
   for (const char* name : {"vim", "gtksourceview", "kate", "textmate", "sublime", "notepadpp"}) {
-    const std::string text = WriteSyntaxFile(*ParseSyntaxFormat(name), input);
+    std::string error;
+    const std::string text =
+        WriteSyntaxFile(*ParseSyntaxFormat(name), input, error).value_or(error);
     EXPECT_NE(text.find("QVX Basic 4179 v1.3"), std::string::npos) << name;
     EXPECT_EQ(text.find("two"), std::string::npos) << name;
   }

@@ -40,11 +40,16 @@ int main(int argc, char** argv) {
   for (const char* name : {"vim", "gtksourceview", "kate", "textmate", "sublime", "notepadpp"}) {
     const auto format = qvx::ParseSyntaxFormat(name);
     if (!format) return 1;
-    const std::string text = qvx::WriteSyntaxFile(*format, input);
+    std::string error;
+    const std::optional<std::string> text = qvx::WriteSyntaxFile(*format, input, error);
+    if (!text) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
     QFile out(QString::fromLocal8Bit(argv[2]) + u'/' +
               QString::fromStdString(qvx::SyntaxFileName(*format)));
     if (!out.open(QIODevice::WriteOnly) ||
-        out.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        out.write(text->data(), qint64(text->size())) != qint64(text->size())) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(out.fileName()));
       return 1;
     }
