@@ -123,9 +123,11 @@ def cpu_note(ours, reference):
 
 
 def report(figure, size, ours, reference, reference_name, ratio, target, met, note=""):
+    """`met` None: a figure shown for comparison, without a target."""
+    verdict = "-" if met is None else "met" if met else "MISSED"
     line = "%-13s %-14s ours %-34s %-10s %-34s ratio %5.2f  target %-7s %s%s" % (
         figure, size, ours, reference_name, reference, ratio, target,
-        "met" if met else "MISSED", ("  " + note) if note else "")
+        verdict, ("  " + note) if note else "")
     print(line, flush=True)
     REPORT.append({"figure": figure, "size": size, "ours": ours, "reference": reference,
                    "reference_name": reference_name, "ratio": round(ratio, 3),
@@ -423,11 +425,15 @@ def bench_startup(ctx):
     folder = program_folder(ctx)
     timer = ctx.bin("bench/first_paint")
     with Display() as display:
-        results = {"ours": Sample(), "reference": Sample()}
+        results = {"ours": Sample(), "reference": Sample(), "same size": Sample()}
+        # The window's default client size, 680 x 330, given to the button:
+        # what is left beside it is the cost of the window's area.
         commands = {"ours": [timer, ctx.bin("qvxkeywords")],
-                    "reference": [timer, ctx.bin("bench/one_button")]}
+                    "reference": [timer, ctx.bin("bench/one_button")],
+                    "same size": [timer, ctx.bin("bench/one_button"), "680", "330"]}
         for round_ in range(ctx.runs(21) + 1):
-            for who in (["ours", "reference"] if round_ % 2 == 0 else ["reference", "ours"]):
+            order = ["ours", "reference", "same size"]
+            for who in order[round_ % 3:] + order[:round_ % 3]:
                 for attempt in range(3):  # a start that fails is tried again
                     out = subprocess.run(commands[who], cwd=folder, env=display.env,
                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -447,6 +453,10 @@ def bench_startup(ctx):
     report("startup", "first paint", ours.text(), ref.text(), "one button", ratio, "<= 1.15",
            ratio <= 1.15, "%d shared objects; %s (to the end, shutdown included)" % (
                libraries, cpu_note(ours, ref)))
+    same = results["same size"]
+    report("startup", "same size", ours.text(), same.text(), "button 680x330",
+           ours.median / same.median, "-", None,
+           "the one button at the window's size: what is left is not the window's area")
 
 
 def bench_cli_version(ctx):
