@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -13,7 +12,6 @@ namespace {
 
 std::mutex module_mutex;
 void* module_handle = nullptr;  // guarded by module_mutex; never closed
-std::atomic<bool> module_loaded{false};
 
 // The module's path in the first folder of the program's library search
 // path (its run path, with $ORIGIN resolved) that holds it; empty if none
@@ -57,7 +55,6 @@ void* ModuleFunction(const char* symbol, std::string* err) {
       }
       return nullptr;
     }
-    module_loaded = true;
   }
   void* function = dlsym(module_handle, symbol);
   if (function == nullptr && err != nullptr) {
@@ -66,6 +63,9 @@ void* ModuleFunction(const char* symbol, std::string* err) {
   return function;
 }
 
-bool ModuleLoaded() { return module_loaded; }
+bool ModuleLoaded() {
+  std::lock_guard<std::mutex> lock(module_mutex);
+  return module_handle != nullptr;
+}
 
 }  // namespace qvx

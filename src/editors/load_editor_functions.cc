@@ -4,9 +4,7 @@
 namespace qvx {
 
 const EditorFunctions* LoadEditorFunctions(std::string* err) {
-  using Getter = const EditorFunctions* (*)();
-  auto getter = reinterpret_cast<Getter>(ModuleFunction(kEditorFunctionsSymbol, err));
-  return getter != nullptr ? getter() : nullptr;
+  return ModuleTable<EditorFunctions>(kEditorFunctionsSymbol, err);
 }
 
 }  // namespace qvx

@@ -4,9 +4,7 @@
 namespace qvx {
 
 const RetrievalFunctions* LoadRetrievalFunctions(std::string* err) {
-  using Getter = const RetrievalFunctions* (*)();
-  auto getter = reinterpret_cast<Getter>(ModuleFunction(kRetrievalFunctionsSymbol, err));
-  return getter != nullptr ? getter() : nullptr;
+  return ModuleTable<RetrievalFunctions>(kRetrievalFunctionsSymbol, err);
 }
 
 void StopNetworkIfStarted() {
