@@ -1,4 +1,4 @@
-#include "editors/keyword_index.h"
+#include "cli/lsp/keyword_index.h"
 
 #include <QChar>
 #include <algorithm>
@@ -11,16 +11,9 @@ namespace qvx {
 
 namespace {
 
-bool HoldsLineBreak(std::u16string_view text) {
-  return text.find_first_of(u"\r\n\u0085\u2028\u2029") != std::u16string_view::npos;
-}
-
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // No keyword may begin or end between the two halves of a surrogate pair.
 bool InsidePair(std::u16string_view text, std::size_t i) {
-  return i > 0 && i < text.size() && IsHigh(text[i - 1]) && IsLow(text[i]);
+  return i > 0 && i < text.size() && IsHighSurrogate(text[i - 1]) && IsLowSurrogate(text[i]);
 }
 
 bool EdgeBefore(std::u16string_view line, std::size_t i) {
@@ -38,20 +31,6 @@ const char* KindName(KeywordKind kind) {
 }
 
 bool IsWordCodePoint(char32_t c) { return syntax::IsWordCharacter(c); }
-
-char32_t CodePointAt(std::u16string_view text, std::size_t i) {
-  if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
-    return QChar::surrogateToUcs4(text[i], text[i + 1]);
-  }
-  return text[i];
-}
-
-char32_t CodePointBefore(std::u16string_view text, std::size_t i) {
-  if (IsLow(text[i - 1]) && i >= 2 && IsHigh(text[i - 2])) {
-    return QChar::surrogateToUcs4(text[i - 2], text[i - 1]);
-  }
-  return text[i - 1];
-}
 
 std::u16string FoldCase(std::u16string_view text) {
   std::u16string folded(text);

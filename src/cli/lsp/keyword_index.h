@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/code_points.h"
 #include "base/source_path.h"
 
 namespace qvx {
@@ -86,10 +87,5 @@ std::u16string FoldCase(std::u16string_view text);
 // The word rule of the syntax files: a letter, combining mark or decimal
 // digit of any script, "_", "$" or ".".
 bool IsWordCodePoint(char32_t c);
-
-// The code point that begins at `i`, and the one that ends right before `i`
-// (a surrogate pair read whole, a lone surrogate as itself).
-char32_t CodePointAt(std::u16string_view text, std::size_t i);
-char32_t CodePointBefore(std::u16string_view text, std::size_t i);
 
 }  // namespace qvx
