@@ -423,6 +423,32 @@ test('bad input: an error or a log line each, and the server goes on', async () 
   assert.equal(await server.stop(), 0);
 });
 
+test('after any broken frame, the next three requests are answered and the frame logged once', async () => {
+  const server = new Server(scratchFolder());
+  await server.start();
+  server.open('PRINT');
+  const body = '{"jsonrpc":"2.0","id":"lost","method":"textDocument/hover","params":{}}';
+  const table = [
+    ['a length too small', `Content-Length: 12\r\n\r\n${body}`],
+    ['a length too large', `Content-Length: ${body.length + 150}\r\n\r\n${body}`],
+    ['a length over the limit', `Content-Length: 99999999\r\n\r\n${body}`],
+    ['a header without its blank line', `Content-Length: ${body.length}\r\n${body}`],
+    ['JSON without a header', body],
+    ['JSON without a header, then a line break', `${body}\r\n`],
+  ];
+  for (const [what, bytes] of table) {
+    const before = server.logs.length;
+    server.raw(Buffer.from(bytes));
+    const answers = await Promise.all([1, 2, 3].map(() => server.complete(0, 2)));
+    for (const answer of answers) {
+      assert.deepEqual(answer.items.map((i) => i.label), ['PRINT'], what);
+    }
+    const errors = server.logs.slice(before).filter((l) => l.type === 1);
+    assert.equal(errors.length, 1, `one log line for ${what}: ${JSON.stringify(errors)}`);
+  }
+  assert.equal(await server.stop(), 0);
+});
+
 test('the sources change on disk: the next completion has the new words', async () => {
   const folder = scratchFolder();
   const server = new Server(folder);
