@@ -37,6 +37,7 @@ QJsonObject ServerCapabilities(const ClientDialect& dialect) {
       {"completionProvider",
        QJsonObject{{"triggerCharacters", QJsonArray{"$", "."}}, {"resolveProvider", true}}},
       {"hoverProvider", true},
+      {"definitionProvider", true},
       {"semanticTokensProvider",
        QJsonObject{{"legend", QJsonObject{{"tokenTypes", QJsonArray{"keyword", "function"}},
                                           {"tokenModifiers", QJsonArray{}}}},

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/lsp/keyword_index.h"
+#include "cli/lsp/source_files.h"
 #include "cli/lsp/text_document.h"
 
 namespace qvx {
@@ -29,5 +30,11 @@ enum class TextFormat { kMarkdown, kPlainText };
 // UTF-8, for completion items and hovers.
 std::string KeywordFacts(const IndexedKeyword& keyword, std::u16string_view version,
                          TextFormat format);
+
+// A hover's text: the keyword's facts, then the lines of its branch in the
+// sources (from its marker to the branch's end, at most 15), as a fenced code
+// block in Markdown or as they stand in plain text.
+std::string KeywordHover(const IndexedKeyword& keyword, const KeywordIndex& index,
+                         SourceFiles& sources, TextFormat format);
 
 }  // namespace qvx

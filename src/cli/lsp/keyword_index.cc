@@ -2,7 +2,7 @@
 
 #include <QChar>
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include "editors/keyword_patterns.h"
@@ -55,11 +55,19 @@ std::u16string FoldCase(std::u16string_view text) {
 KeywordIndex::KeywordIndex(const std::vector<IndexedKeyword>& keywords, std::u16string version,
                            bool case_sensitive)
     : version_(std::move(version)), case_sensitive_(case_sensitive) {
-  std::unordered_set<std::u16string> seen;
+  // The first place of each key, until a second comes.
+  std::unordered_map<std::u16string, KeywordPlace> first_places;
   for (const IndexedKeyword& keyword : keywords) {
     if (keyword.text.empty() || HoldsLineBreak(keyword.text)) continue;
     std::u16string key = case_sensitive ? keyword.text : FoldCase(keyword.text);
-    if (!seen.insert(key).second) continue;
+    const auto [first, added] =
+        first_places.try_emplace(key, KeywordPlace{keyword.file, keyword.line});
+    if (!added) {
+      std::vector<KeywordPlace>& places = more_places_[key];
+      if (places.empty()) places.push_back(first->second);
+      places.push_back({keyword.file, keyword.line});
+      continue;
+    }
     entries_.push_back({std::move(key), keyword});
   }
   std::sort(entries_.begin(), entries_.end(),
@@ -81,6 +89,13 @@ std::vector<const IndexedKeyword*> KeywordIndex::Complete(std::u16string_view pr
     found.push_back(&it->keyword);
   }
   return found;
+}
+
+std::vector<KeywordPlace> KeywordIndex::Places(const IndexedKeyword& keyword) const {
+  const std::u16string key = case_sensitive_ ? keyword.text : FoldCase(keyword.text);
+  const auto more = more_places_.find(key);
+  if (more != more_places_.end()) return more->second;
+  return {{keyword.file, keyword.line}};
 }
 
 const IndexedKeyword* KeywordIndex::Find(std::u16string_view text) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/code_points.h"
@@ -25,6 +26,12 @@ struct IndexedKeyword {
   KeywordKind kind;
   SourcePath file;   // the source's path, as it was read
   std::size_t line;  // in that file, from 1
+};
+
+// A place where the sources name a keyword.
+struct KeywordPlace {
+  SourcePath file;
+  std::size_t line;  // from 1
 };
 
 // A place in a line where a keyword stands: code units from the line's start.
@@ -54,6 +61,22 @@ class KeywordIndex {
   // nullptr.
   const IndexedKeyword* Find(std::u16string_view text) const;
 
+  // Every place the sources name `keyword` (a keyword of this index) or a
+  // keyword equal to it, in the order they were given.
+  std::vector<KeywordPlace> Places(const IndexedKeyword& keyword) const;
+
+  // Calls `visit` with every place of every keyword.
+  template <typename Visit>
+  void ForEachPlace(Visit visit) const {
+    for (const Entry& entry : entries_) {
+      if (!more_places_.contains(entry.key))
+        visit(KeywordPlace{entry.keyword.file, entry.keyword.line});
+    }
+    for (const auto& [key, places] : more_places_) {
+      for (const KeywordPlace& place : places) visit(place);
+    }
+  }
+
   // The keywords that begin with `prefix` (ignoring case unless
   // case_sensitive), in the order of their folded text, at most `limit` of
   // them; `*more` tells whether further ones were left out.
@@ -76,6 +99,8 @@ class KeywordIndex {
                         const IndexedKeyword** keyword) const;
 
   std::vector<Entry> entries_;  // sorted by key
+  // Of the keys named more than once, every place, the first one's too.
+  std::unordered_map<std::u16string, std::vector<KeywordPlace>> more_places_;
   std::u16string version_;
   bool case_sensitive_ = false;
 };

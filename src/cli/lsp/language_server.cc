@@ -1,9 +1,13 @@
 #include "cli/lsp/language_server.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <utility>
 
 #include "cli/lsp/client_capabilities.h"
 #include "cli/lsp/completion.h"
+#include "cli/lsp/definition.h"
 #include "cli/lsp/document_sync.h"
 #include "cli/lsp/hover.h"
 #include "cli/lsp/json_params.h"
@@ -57,6 +61,7 @@ void LanguageServer::Bind() {
   request("textDocument/completion", &LanguageServer::Completion);
   request("completionItem/resolve", &LanguageServer::ResolveCompletion);
   request("textDocument/hover", &LanguageServer::Hover);
+  request("textDocument/definition", &LanguageServer::Definition);
   request("textDocument/semanticTokens/full", &LanguageServer::SemanticTokensFull);
   notification("textDocument/didOpen", &LanguageServer::DidOpen);
   notification("textDocument/didChange", &LanguageServer::DidChange);
@@ -167,6 +172,26 @@ RpcResult LanguageServer::Hover(const QJsonValue& params) {
   };
 }
 
+RpcResult LanguageServer::Definition(const QJsonValue& params) {
+  DocumentPosition at;
+  std::string err;
+  if (!ReadDocumentPosition(params, &at, &err)) return BadParams(err);
+  QJsonArray locations;
+  if (const TextDocument* document = DocumentOf(at.uri)) {
+    for (const SourceLocation& location :
+         DefinitionsAt(index_, sources_, *document, at.position, dialect_.encoding)) {
+      const QString path =
+          QFileInfo(QFile::decodeName(QByteArray::fromStdString(location.path))).absoluteFilePath();
+      locations.append(QJsonObject{
+          {"uri", QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
+          {"range", LineRangeJson(location.line, location.start, location.end)},
+      });
+    }
+  }
+  if (locations.isEmpty()) return QJsonValue::Null;
+  return locations;
+}
+
 RpcResult LanguageServer::SemanticTokensFull(const QJsonValue& params) {
   ParamReader reader;
   const QString uri = reader.DocumentUri(params);
@@ -218,6 +243,7 @@ void LanguageServer::ShowReport(const KeywordReport& report) {
 
 void LanguageServer::ReplaceKeywords(KeywordIndex index, const KeywordReport& report) {
   item_cache_.clear();
+  sources_.Forget();
   index_ = std::move(index);
   if (!rpc_.initialized()) {
     first_report_ = report;

@@ -1,5 +1,5 @@
 // The language server's methods: the JSON-RPC table (json_rpc.h) bound to
-// the features (completion, hover, semantic tokens) over the open documents
+// the features (completion, hover, definition, semantic tokens) over the open documents
 // and the keyword index. Parameters are read and answers written here; the
 // features compute plain values.
 #pragma once
@@ -15,6 +15,7 @@
 #include "cli/lsp/document_store.h"
 #include "cli/lsp/json_rpc.h"
 #include "cli/lsp/keyword_index.h"
+#include "cli/lsp/source_files.h"
 
 namespace qvx {
 
@@ -47,6 +48,7 @@ class LanguageServer {
   RpcResult Completion(const QJsonValue& params);
   RpcResult ResolveCompletion(const QJsonValue& params);
   RpcResult Hover(const QJsonValue& params);
+  RpcResult Definition(const QJsonValue& params);
   RpcResult SemanticTokensFull(const QJsonValue& params);
   void DidOpen(const QJsonValue& params);
   void DidChange(const QJsonValue& params);
@@ -64,6 +66,7 @@ class LanguageServer {
   KeywordReport first_report_;
   std::string version_;
   DocumentStore documents_;
+  SourceFiles sources_;
   std::unordered_map<const IndexedKeyword*, QJsonObject> item_cache_;
   ClientDialect dialect_;
 };

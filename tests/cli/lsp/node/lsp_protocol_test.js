@@ -12,6 +12,7 @@ const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const url = require('node:url');
 const rpc = require('vscode-jsonrpc/node');
 
 const [cli, sampleDir] = process.argv.slice(2);
@@ -420,6 +421,42 @@ test('bad input: an error or a log line each, and the server goes on', async () 
   server.notify('qvx/unknownNotification', {});
   server.notify('$/setTrace', { value: 'off' });
   await alive('unknown notifications');
+  assert.equal(await server.stop(), 0);
+});
+
+test('definition: every place the sources name the keyword, as file URIs', async () => {
+  const folder = scratchFolder();
+  const list = keywordList(folder);
+  const server = new Server(folder);
+  const init = await server.start();
+  assert.equal(init.capabilities.definitionProvider, true);
+  server.open('10 print "x"\n20 GOTO 10 : nothing');
+  const where = (k) => ({
+    uri: url.pathToFileURL(k.file).href,
+    line: k.line - 1,
+  });
+  // PRINT is named twice in the sample's commands.
+  const prints = list.filter((k) => k.keyword === 'PRINT').map(where);
+  assert.equal(prints.length, 2);
+  const found = await server.request('textDocument/definition', {
+    textDocument: { uri: URI },
+    position: { line: 0, character: 4 },
+  });
+  assert.deepEqual(found.map((l) => ({ uri: l.uri, line: l.range.start.line })), prints);
+  for (const location of found) {
+    const line = fs.readFileSync(url.fileURLToPath(location.uri), 'latin1').split('\n')[location.range.start.line];
+    assert.equal(line.slice(location.range.start.character, location.range.end.character), 'PRINT');
+  }
+  const goto = await server.request('textDocument/definition', {
+    textDocument: { uri: URI },
+    position: { line: 1, character: 5 },
+  });
+  assert.deepEqual(goto.map((l) => ({ uri: l.uri, line: l.range.start.line })),
+    list.filter((k) => k.keyword === 'GOTO').map(where));
+  assert.equal(await server.request('textDocument/definition', {
+    textDocument: { uri: URI },
+    position: { line: 1, character: 15 },
+  }), null);
   assert.equal(await server.stop(), 0);
 });
 
