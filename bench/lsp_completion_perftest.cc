@@ -36,7 +36,7 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
-std::string Frame(const QJsonObject& message) {
+std::string Body(const QJsonObject& message) {
   return QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString();
 }
 
@@ -78,11 +78,10 @@ int main(int argc, char** argv) {
   };
   const QJsonObject capabilities =
       lean ? QJsonObject{{"textDocument", QJsonObject{{"completion", completion}}}} : QJsonObject{};
-  server.Handle(
-      {{qvx::Frame::kMessage, Frame({{"jsonrpc", "2.0"},
-                                     {"id", 0},
-                                     {"method", "initialize"},
-                                     {"params", QJsonObject{{"capabilities", capabilities}}}})}});
+  server.Handle({Body({{"jsonrpc", "2.0"},
+                       {"id", 0},
+                       {"method", "initialize"},
+                       {"params", QJsonObject{{"capabilities", capabilities}}}})});
   std::string text;
   std::vector<std::string> prefixes;
   for (char a : letters) {
@@ -90,26 +89,23 @@ int main(int argc, char** argv) {
   }
   for (const std::string& prefix : prefixes) text += prefix + "\n";
   server.Handle(
-      {{qvx::Frame::kMessage,
-        Frame({{"jsonrpc", "2.0"},
-               {"method", "textDocument/didOpen"},
-               {"params", QJsonObject{{"textDocument",
-                                       QJsonObject{{"uri", "file:///b.bas"},
-                                                   {"languageId", "qvxbasic"},
-                                                   {"version", 1},
-                                                   {"text", QString::fromStdString(text)}}}}}})}});
+      {Body({{"jsonrpc", "2.0"},
+             {"method", "textDocument/didOpen"},
+             {"params", QJsonObject{{"textDocument",
+                                     QJsonObject{{"uri", "file:///b.bas"},
+                                                 {"languageId", "qvxbasic"},
+                                                 {"version", 1},
+                                                 {"text", QString::fromStdString(text)}}}}}})});
   std::vector<double> wall, cpu;
   answer_bytes = 0;
   for (std::size_t i = 0; i < requests + 50; ++i) {
     const int n = static_cast<int>(rng() % prefixes.size());
-    const std::vector<qvx::Frame> request = {
-        {qvx::Frame::kMessage,
-         Frame(
-             {{"jsonrpc", "2.0"},
+    const std::vector<std::string> request = {
+        Body({{"jsonrpc", "2.0"},
               {"id", static_cast<int>(i + 1)},
               {"method", "textDocument/completion"},
               {"params", QJsonObject{{"textDocument", QJsonObject{{"uri", "file:///b.bas"}}},
-                                     {"position", QJsonObject{{"line", n}, {"character", 2}}}}}})}};
+                                     {"position", QJsonObject{{"line", n}, {"character", 2}}}}}})};
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = ThreadCpuMs();
     server.Handle(request);

@@ -79,13 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t body_bytes = 0;
   for (std::size_t at = 0; at < input.size() && !exited; at += piece) {
     reader.Feed(input.substr(at, piece));
-    std::vector<qvx::Frame> frames;
+    std::vector<std::string> bodies;
     while (auto frame = reader.Next()) {
-      if (frame->kind == qvx::Frame::kMessage) body_bytes += frame->text.size();
-      frames.push_back(std::move(*frame));
+      if (frame->kind == qvx::Frame::kMessage) {
+        body_bytes += frame->text.size();
+        bodies.push_back(std::move(frame->text));
+      } else {
+        server.Handle(bodies);
+        bodies.clear();
+        server.ReportBadInput(frame->text);
+      }
     }
     FUZZ_CHECK(body_bytes <= input.size());
-    server.Handle(frames);
+    server.Handle(bodies);
     if (server.exit_status()) {
       FUZZ_CHECK(*server.exit_status() == (server.shutdown_requested() ? 0 : 1));
       exited = true;

@@ -8,17 +8,21 @@ namespace qvx {
 namespace {
 
 constexpr std::string_view kLengthField = "content-length";
+// A header line as long as this holds any Content-Length line worth reading.
+constexpr std::size_t kHeaderLineBytes = 64;
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -43,14 +47,76 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
+// A header field's name: letters, digits and "-" (the field names in use).
+bool IsFieldLine(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return false;
+  return std::all_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+  });
+}
+
+// Where "Content-Length", blanks, ":" and a name begins at `i`: the length
+// of that name and colon, or 0.
+std::size_t LengthFieldAt(std::string_view text, std::size_t i) {
+  if (text.size() - i < kLengthField.size() ||
+      !EqualIgnoringCase(text.substr(i, kLengthField.size()), kLengthField)) {
+    return 0;
+  }
+  std::size_t j = i + kLengthField.size();
+  while (j < text.size() && IsBlank(text[j])) ++j;
+  return j < text.size() && text[j] == ':' ? j + 1 - i : 0;
+}
+
+// The first place in `text` from `from` on where a whole Content-Length line
+// stands: the field, a number and the line's end. No JSON text holds one (a
+// string can't hold a raw line break, and the name is no JSON outside a
+// string), so inside a body it shows that the body's length was wrong.
+std::size_t FindLengthLine(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (Lower(text[i]) != 'c') continue;
+    std::size_t j = LengthFieldAt(text, i);
+    if (j == 0) continue;
+    j += i;
+    while (j < text.size() && IsBlank(text[j])) ++j;
+    const std::size_t digits = j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j == digits) continue;
+    while (j < text.size() && IsBlank(text[j])) ++j;
+    if (j < text.size() && (text[j] == '\n' || text[j] == '\r')) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 void MessageReader::Feed(std::string_view bytes) {
   if (state_ == State::kSkip) {
-    const std::uint64_t skipped = std::min<std::uint64_t>(remaining_, bytes.size());
-    remaining_ -= skipped;
-    bytes.remove_prefix(static_cast<std::size_t>(skipped));
-    if (remaining_ == 0) state_ = State::kHeader;
+    // A message that comes after an over-long one shows where the long one
+    // really ended.
+    std::string seen = skip_tail_ + std::string(bytes.substr(
+                                        0, std::min<std::uint64_t>(remaining_, bytes.size())));
+    const std::size_t header = FindLengthLine(seen, 0);
+    if (header != std::string::npos) {
+      const std::size_t from_bytes = header >= skip_tail_.size() ? header - skip_tail_.size() : 0;
+      const std::string kept = header < skip_tail_.size() ? skip_tail_.substr(header) : "";
+      bytes.remove_prefix(from_bytes);
+      buffer_.erase(0, start_);
+      start_ = 0;
+      buffer_.append(kept);
+      remaining_ = 0;
+      skip_tail_.clear();
+      state_ = State::kHeader;
+    } else {
+      const std::uint64_t skipped = std::min<std::uint64_t>(remaining_, bytes.size());
+      remaining_ -= skipped;
+      bytes.remove_prefix(static_cast<std::size_t>(skipped));
+      skip_tail_ = seen.substr(seen.size() - std::min(seen.size(), kHeaderLineBytes));
+      if (remaining_ == 0) {
+        state_ = State::kHeader;
+        skip_tail_.clear();
+      }
+    }
   }
   if (start_ > 0 && start_ >= buffer_.size() / 2) {
     buffer_.erase(0, start_);
@@ -104,9 +170,33 @@ std::optional<Frame> MessageReader::ReadHeader() {
     return Frame{Frame::kProblem, "a header block longer than 8192 bytes was passed over"};
   }
   if (end == std::string_view::npos) return std::nullopt;
+  // A message's header is field lines only. Anything else ahead of its last
+  // Content-Length (a body longer than its length said, JSON without a
+  // header, a header whose blank line is missing) is the rest of a broken
+  // message: passed over as one, and the header read from that field on.
+  const std::string_view whole = rest.substr(0, end);
+  std::size_t last_field = std::string_view::npos;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (Lower(whole[i]) == 'c' && LengthFieldAt(whole, i) != 0) last_field = i;
+  }
+  if (last_field != std::string_view::npos) {
+    bool fields_only = last_field == 0 || whole[last_field - 1] == '\n';
+    for (std::string_view ahead = whole.substr(0, last_field); fields_only && !ahead.empty();) {
+      const std::size_t eol = ahead.find('\n');
+      std::string_view line = ahead.substr(0, eol);
+      ahead = eol == std::string_view::npos ? std::string_view() : ahead.substr(eol + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      fields_only = IsFieldLine(line);
+    }
+    if (!fields_only) {
+      start_ += last_field;
+      return Frame{Frame::kProblem,
+                   "input that is no whole message was passed over: '" + Shown(whole) + "'"};
+    }
+  }
   std::optional<std::uint64_t> length;
   std::string problem;
-  std::string_view block = rest.substr(0, end);
+  std::string_view block = whole;
   while (!block.empty()) {
     const std::size_t eol = block.find('\n');
     std::string_view line = block.substr(0, eol);
@@ -134,15 +224,51 @@ std::optional<Frame> MessageReader::ReadHeader() {
   if (*length > kMaxMessageBytes) {
     // Whatever of the body is here already goes now; the rest as it comes.
     const std::uint64_t here = std::min<std::uint64_t>(remaining_, buffer_.size() - start_);
+    const std::string_view arrived = std::string_view(buffer_).substr(start_, here);
+    const std::size_t header = FindLengthLine(arrived, 0);
+    std::string text = "a message of " + std::to_string(*length) +
+                       " bytes, more than the limit of " + std::to_string(kMaxMessageBytes) +
+                       ", was passed over";
+    if (header != std::string_view::npos) {
+      start_ += header;
+      remaining_ = 0;
+      state_ = State::kHeader;
+      return Frame{Frame::kProblem, std::move(text)};
+    }
+    skip_tail_ =
+        std::string(arrived.substr(arrived.size() - std::min(arrived.size(), kHeaderLineBytes)));
     start_ += static_cast<std::size_t>(here);
     remaining_ -= here;
     state_ = remaining_ == 0 ? State::kHeader : State::kSkip;
-    return Frame{Frame::kProblem, "a message of " + std::to_string(*length) +
-                                      " bytes, more than the limit of " +
-                                      std::to_string(kMaxMessageBytes) + ", was passed over"};
+    return Frame{Frame::kProblem, std::move(text)};
   }
   state_ = State::kBody;
+  body_scanned_ = 0;
   return std::nullopt;
+}
+
+std::optional<Frame> MessageReader::ReadBody() {
+  const std::size_t here =
+      static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, buffer_.size() - start_));
+  const std::string_view arrived = std::string_view(buffer_).substr(start_, here);
+  // A header inside the body: the length was more than the body, and the
+  // next message has begun.
+  const std::size_t header = FindLengthLine(
+      arrived, body_scanned_ > kHeaderLineBytes ? body_scanned_ - kHeaderLineBytes : 0);
+  body_scanned_ = here;
+  if (header != std::string_view::npos) {
+    start_ += header;
+    remaining_ = 0;
+    state_ = State::kHeader;
+    return Frame{Frame::kProblem, "a message shorter than its Content-Length was passed over: '" +
+                                      Shown(arrived.substr(0, header)) + "'"};
+  }
+  if (here < remaining_) return std::nullopt;
+  Frame frame{Frame::kMessage, std::string(arrived)};
+  start_ += here;
+  remaining_ = 0;
+  state_ = State::kHeader;
+  return frame;
 }
 
 std::optional<Frame> MessageReader::Next() {
@@ -160,12 +286,9 @@ std::optional<Frame> MessageReader::Next() {
         break;
       }
       case State::kBody: {
-        if (buffer_.size() - start_ < remaining_) return std::nullopt;
-        Frame frame{Frame::kMessage, buffer_.substr(start_, static_cast<std::size_t>(remaining_))};
-        start_ += static_cast<std::size_t>(remaining_);
-        remaining_ = 0;
-        state_ = State::kHeader;
-        return frame;
+        std::optional<Frame> frame = ReadBody();
+        if (frame || state_ == State::kBody) return frame;
+        break;
       }
     }
   }

@@ -1,8 +1,9 @@
 // The base protocol of the language server: messages behind a header block
 // that gives their length ("Content-Length: N", a blank line, N bytes).
 // Input comes in pieces of any size; what cannot be read as a message is
-// reported as a problem and passed over, and reading goes on with the next
-// message.
+// reported as one problem and passed over, and reading goes on with the next
+// message: a header line found inside a body, or text ahead of a header,
+// shows where a broken message ends and the next one begins.
 #pragma once
 
 #include <cstddef>
@@ -37,14 +38,17 @@ class MessageReader {
  private:
   enum class State { kHeader, kBody, kSkip, kResync };
   std::optional<Frame> ReadHeader();
+  std::optional<Frame> ReadBody();
   // After a header without a usable length the body's end is unknown: input
   // is passed over up to the next "Content-Length".
   bool Resync();
 
   State state_ = State::kHeader;
   std::string buffer_;
-  std::size_t start_ = 0;        // bytes of buffer_ already used
-  std::uint64_t remaining_ = 0;  // body bytes still to come (kBody, kSkip)
+  std::size_t start_ = 0;         // bytes of buffer_ already used
+  std::uint64_t remaining_ = 0;   // body bytes still to come (kBody, kSkip)
+  std::size_t body_scanned_ = 0;  // body bytes already searched for a header
+  std::string skip_tail_;         // the last bytes skipped, for a header cut in two
 };
 
 // The header block and body of one outgoing message.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "base/file_io.h"
 #include "base/native_path.h"
 #include "cli/lsp/language_server.h"
 #include "cli/lsp/message_framing.h"
@@ -46,16 +47,6 @@ KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, Keyword
   return KeywordIndex(keywords, std::move(version), case_sensitive);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunLanguageServer(const Settings& settings, const LanguageServerOptions& options) {
@@ -71,10 +62,12 @@ int RunLanguageServer(const Settings& settings, const LanguageServerOptions& opt
   SourceWatch watch(files);
 
   bool output_ok = true;
-  LanguageServer server(std::move(index), std::move(report), options.version,
-                        [&](std::string_view json) {
-                          if (output_ok) output_ok = WriteAll(options.output, FrameMessage(json));
-                        });
+  LanguageServer server(
+      std::move(index), std::move(report), options.version, [&](std::string_view json) {
+        if (!output_ok) return;
+        const std::string framed = FrameMessage(json);
+        output_ok = WriteAll(options.output, framed.data(), framed.size()) == framed.size();
+      });
   MessageReader reader;
   std::string chunk(64 * 1024, '\0');
   for (;;) {
@@ -96,9 +89,19 @@ int RunLanguageServer(const Settings& settings, const LanguageServerOptions& opt
     if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (got <= 0) break;  // end of input, or input that can't be read
     reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(got)));
-    std::vector<Frame> frames;
-    while (std::optional<Frame> frame = reader.Next()) frames.push_back(std::move(*frame));
-    server.Handle(frames);
+    // The bodies read in one go are handled together (a cancellation among
+    // them reaches the requests before it); a problem is logged in its place.
+    std::vector<std::string> bodies;
+    while (std::optional<Frame> frame = reader.Next()) {
+      if (frame->kind == Frame::kMessage) {
+        bodies.push_back(std::move(frame->text));
+        continue;
+      }
+      server.Handle(bodies);
+      bodies.clear();
+      server.ReportBadInput(frame->text);
+    }
+    server.Handle(bodies);
     if (server.exit_status()) return output_ok ? *server.exit_status() : 1;
     if (!output_ok) return 1;
   }

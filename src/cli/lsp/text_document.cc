@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/code_points.h"
+
 namespace qvx {
 
 namespace {
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // UTF-8 bytes of the character that begins at `i` and the code units it takes.
 std::pair<std::uint32_t, std::size_t> Utf8Width(std::u16string_view line, std::size_t i) {
   const char16_t c = line[i];
-  if (IsHigh(c) && i + 1 < line.size() && IsLow(line[i + 1])) return {4, 2};
+  if (IsHighSurrogate(c) && i + 1 < line.size() && IsLowSurrogate(line[i + 1])) return {4, 2};
   if (c < 0x80) return {1, 1};
   if (c < 0x800) return {2, 1};
   return {3, 1};  // a lone surrogate too, as the U+FFFD that UTF-8 writes for it
@@ -50,7 +49,7 @@ std::size_t TextDocument::Offset(TextPosition position, PositionEncoding encodin
   std::size_t i = 0;
   if (encoding == PositionEncoding::kUtf16) {
     i = std::min<std::size_t>(position.character, line.size());
-    if (i > 0 && i < line.size() && IsHigh(line[i - 1]) && IsLow(line[i])) --i;
+    if (i > 0 && i < line.size() && IsHighSurrogate(line[i - 1]) && IsLowSurrogate(line[i])) --i;
   } else {
     std::uint32_t bytes = 0;
     while (i < line.size()) {

@@ -33,6 +33,11 @@ class TextDocument {
   // character (between the halves of a surrogate pair, or inside a UTF-8
   // sequence) is the character's start.
   std::size_t Offset(TextPosition position, PositionEncoding encoding) const;
+  // The same place counted from the start of its line; position.line must
+  // be a line of the text.
+  std::size_t OffsetInLine(TextPosition position, PositionEncoding encoding) const {
+    return Offset(position, encoding) - line_starts_[position.line];
+  }
 
   // The column of `offset` within its line, in the encoding's units.
   static std::uint32_t Column(std::u16string_view line, std::size_t offset,

@@ -26,14 +26,13 @@ class Session {
 
   // Sends the messages in one go and returns what came back.
   std::vector<QJsonObject> Send(const std::vector<QJsonObject>& messages) {
-    std::vector<Frame> frames;
+    std::vector<std::string> bodies;
     for (QJsonObject message : messages) {
       message["jsonrpc"] = "2.0";
-      frames.push_back(
-          {Frame::kMessage, QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString()});
+      bodies.push_back(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
     }
     sent_.clear();
-    server_.Handle(frames);
+    server_.Handle(bodies);
     return sent_;
   }
 

@@ -40,8 +40,8 @@ TEST(MessageFramingTest, MessagesAndProblemsInAnyPieces) {
       {"Content-Length: 1e3\r\n\r\n" + a, {"P", "M:{\"a\":1}"}},
       {"Content-Length: 99999999999999999999999\r\n\r\n" + a, {"P", "M:{\"a\":1}"}},
       {"Content-Length: 7\r\nContent-Length: 8\r\n\r\n" + a, {"P", "M:{\"a\":1}"}},
-      // A line without a field is passed over.
-      {"garbage\r\n" + a, {"M:{\"a\":1}"}},
+      // A line that is no header field is a broken message of its own.
+      {"garbage\r\n" + a, {"P", "M:{\"a\":1}"}},
       // A header that never ends is given up on; the next message is read.
       {std::string(9000, 'x') + "\r\n" + a, {"P", "M:{\"a\":1}"}},
   };
@@ -49,6 +49,44 @@ TEST(MessageFramingTest, MessagesAndProblemsInAnyPieces) {
     EXPECT_EQ(Frames(input, input.size()), expected) << input.substr(0, 80);
     EXPECT_EQ(Frames(input, 1), expected) << "byte by byte: " << input.substr(0, 80);
     EXPECT_EQ(Frames(input, 5), expected) << "five bytes at a time: " << input.substr(0, 80);
+  }
+}
+
+// After any broken message, each whole message behind it is read, and the
+// broken one is one problem.
+TEST(MessageFramingTest, ReadingResyncsAfterABrokenMessage) {
+  const auto message = [](int id) {
+    const std::string body =
+        "{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"method\":\"shutdown\"}";
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const std::string body = "{\"jsonrpc\":\"2.0\",\"id\":9,\"method\":\"shutdown\"}";
+  const std::string good = message(1) + message(2) + message(3);
+  const List after = {"M:{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"shutdown\"}",
+                      "M:{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"shutdown\"}",
+                      "M:{\"jsonrpc\":\"2.0\",\"id\":3,\"method\":\"shutdown\"}"};
+  const auto with = [&after](List first) {
+    first.insert(first.end(), after.begin(), after.end());
+    return first;
+  };
+  const std::pair<std::string, List> table[] = {
+      // A length too small: the body is cut, and its rest stands ahead of
+      // the next header.
+      {"Content-Length: 10\r\n\r\n" + body + good, with({"M:" + body.substr(0, 10), "P"})},
+      // A length too large, within the limit and over it: the next header
+      // shows where the body ended.
+      {"Content-Length: 200\r\n\r\n" + body + good, with({"P"})},
+      {"Content-Length: 99999999\r\n\r\n" + body + good, with({"P"})},
+      // A header without its blank line, and JSON without a header.
+      {"Content-Length: " + std::to_string(body.size()) + "\r\n" + body + good, with({"P"})},
+      {body + good, with({"P"})},
+      {body + "\r\n" + good, with({"P"})},
+      {"[1]\n\n" + good, with({"P"})},
+  };
+  for (const auto& [input, expected] : table) {
+    EXPECT_EQ(Frames(input, input.size()), expected) << input.substr(0, 80);
+    EXPECT_EQ(Frames(input, 1), expected) << "byte by byte: " << input.substr(0, 80);
+    EXPECT_EQ(Frames(input, 7), expected) << "seven bytes at a time: " << input.substr(0, 80);
   }
 }
 

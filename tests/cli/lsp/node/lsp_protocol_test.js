@@ -12,6 +12,7 @@ const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const url = require('node:url');
 const rpc = require('vscode-jsonrpc/node');
 
 const [cli, sampleDir] = process.argv.slice(2);
@@ -420,6 +421,68 @@ test('bad input: an error or a log line each, and the server goes on', async () 
   server.notify('qvx/unknownNotification', {});
   server.notify('$/setTrace', { value: 'off' });
   await alive('unknown notifications');
+  assert.equal(await server.stop(), 0);
+});
+
+test('definition: every place the sources name the keyword, as file URIs', async () => {
+  const folder = scratchFolder();
+  const list = keywordList(folder);
+  const server = new Server(folder);
+  const init = await server.start();
+  assert.equal(init.capabilities.definitionProvider, true);
+  server.open('10 print "x"\n20 GOTO 10 : nothing');
+  const where = (k) => ({
+    uri: url.pathToFileURL(k.file).href,
+    line: k.line - 1,
+  });
+  // PRINT is named twice in the sample's commands.
+  const prints = list.filter((k) => k.keyword === 'PRINT').map(where);
+  assert.equal(prints.length, 2);
+  const found = await server.request('textDocument/definition', {
+    textDocument: { uri: URI },
+    position: { line: 0, character: 4 },
+  });
+  assert.deepEqual(found.map((l) => ({ uri: l.uri, line: l.range.start.line })), prints);
+  for (const location of found) {
+    const line = fs.readFileSync(url.fileURLToPath(location.uri), 'latin1').split('\n')[location.range.start.line];
+    assert.equal(line.slice(location.range.start.character, location.range.end.character), 'PRINT');
+  }
+  const goto = await server.request('textDocument/definition', {
+    textDocument: { uri: URI },
+    position: { line: 1, character: 5 },
+  });
+  assert.deepEqual(goto.map((l) => ({ uri: l.uri, line: l.range.start.line })),
+    list.filter((k) => k.keyword === 'GOTO').map(where));
+  assert.equal(await server.request('textDocument/definition', {
+    textDocument: { uri: URI },
+    position: { line: 1, character: 15 },
+  }), null);
+  assert.equal(await server.stop(), 0);
+});
+
+test('after any broken frame, the next three requests are answered and the frame logged once', async () => {
+  const server = new Server(scratchFolder());
+  await server.start();
+  server.open('PRINT');
+  const body = '{"jsonrpc":"2.0","id":"lost","method":"textDocument/hover","params":{}}';
+  const table = [
+    ['a length too small', `Content-Length: 12\r\n\r\n${body}`],
+    ['a length too large', `Content-Length: ${body.length + 150}\r\n\r\n${body}`],
+    ['a length over the limit', `Content-Length: 99999999\r\n\r\n${body}`],
+    ['a header without its blank line', `Content-Length: ${body.length}\r\n${body}`],
+    ['JSON without a header', body],
+    ['JSON without a header, then a line break', `${body}\r\n`],
+  ];
+  for (const [what, bytes] of table) {
+    const before = server.logs.length;
+    server.raw(Buffer.from(bytes));
+    const answers = await Promise.all([1, 2, 3].map(() => server.complete(0, 2)));
+    for (const answer of answers) {
+      assert.deepEqual(answer.items.map((i) => i.label), ['PRINT'], what);
+    }
+    const errors = server.logs.slice(before).filter((l) => l.type === 1);
+    assert.equal(errors.length, 1, `one log line for ${what}: ${JSON.stringify(errors)}`);
+  }
   assert.equal(await server.stop(), 0);
 });
 

@@ -1,8 +1,8 @@
-#include "editors/keyword_index.h"
+#include "cli/lsp/keyword_index.h"
 
 #include <QChar>
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 
 #include "editors/keyword_patterns.h"
@@ -11,16 +11,9 @@ namespace qvx {
 
 namespace {
 
-bool HoldsLineBreak(std::u16string_view text) {
-  return text.find_first_of(u"\r\n\u0085\u2028\u2029") != std::u16string_view::npos;
-}
-
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // No keyword may begin or end between the two halves of a surrogate pair.
 bool InsidePair(std::u16string_view text, std::size_t i) {
-  return i > 0 && i < text.size() && IsHigh(text[i - 1]) && IsLow(text[i]);
+  return i > 0 && i < text.size() && IsHighSurrogate(text[i - 1]) && IsLowSurrogate(text[i]);
 }
 
 bool EdgeBefore(std::u16string_view line, std::size_t i) {
@@ -38,20 +31,6 @@ const char* KindName(KeywordKind kind) {
 }
 
 bool IsWordCodePoint(char32_t c) { return syntax::IsWordCharacter(c); }
-
-char32_t CodePointAt(std::u16string_view text, std::size_t i) {
-  if (IsHigh(text[i]) && i + 1 < text.size() && IsLow(text[i + 1])) {
-    return QChar::surrogateToUcs4(text[i], text[i + 1]);
-  }
-  return text[i];
-}
-
-char32_t CodePointBefore(std::u16string_view text, std::size_t i) {
-  if (IsLow(text[i - 1]) && i >= 2 && IsHigh(text[i - 2])) {
-    return QChar::surrogateToUcs4(text[i - 2], text[i - 1]);
-  }
-  return text[i - 1];
-}
 
 std::u16string FoldCase(std::u16string_view text) {
   std::u16string folded(text);
@@ -76,11 +55,19 @@ std::u16string FoldCase(std::u16string_view text) {
 KeywordIndex::KeywordIndex(const std::vector<IndexedKeyword>& keywords, std::u16string version,
                            bool case_sensitive)
     : version_(std::move(version)), case_sensitive_(case_sensitive) {
-  std::unordered_set<std::u16string> seen;
+  // The first place of each key, until a second comes.
+  std::unordered_map<std::u16string, KeywordPlace> first_places;
   for (const IndexedKeyword& keyword : keywords) {
     if (keyword.text.empty() || HoldsLineBreak(keyword.text)) continue;
     std::u16string key = case_sensitive ? keyword.text : FoldCase(keyword.text);
-    if (!seen.insert(key).second) continue;
+    const auto [first, added] =
+        first_places.try_emplace(key, KeywordPlace{keyword.file, keyword.line});
+    if (!added) {
+      std::vector<KeywordPlace>& places = more_places_[key];
+      if (places.empty()) places.push_back(first->second);
+      places.push_back({keyword.file, keyword.line});
+      continue;
+    }
     entries_.push_back({std::move(key), keyword});
   }
   std::sort(entries_.begin(), entries_.end(),
@@ -102,6 +89,13 @@ std::vector<const IndexedKeyword*> KeywordIndex::Complete(std::u16string_view pr
     found.push_back(&it->keyword);
   }
   return found;
+}
+
+std::vector<KeywordPlace> KeywordIndex::Places(const IndexedKeyword& keyword) const {
+  const std::u16string key = case_sensitive_ ? keyword.text : FoldCase(keyword.text);
+  const auto more = more_places_.find(key);
+  if (more != more_places_.end()) return more->second;
+  return {{keyword.file, keyword.line}};
 }
 
 const IndexedKeyword* KeywordIndex::Find(std::u16string_view text) const {

@@ -1,4 +1,4 @@
-#include "editors/keyword_index.h"
+#include "cli/lsp/keyword_index.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "base/code_points.h"
 #include "base/source_path.h"
 
 namespace qvx {
@@ -24,6 +26,12 @@ struct IndexedKeyword {
   KeywordKind kind;
   SourcePath file;   // the source's path, as it was read
   std::size_t line;  // in that file, from 1
+};
+
+// A place where the sources name a keyword.
+struct KeywordPlace {
+  SourcePath file;
+  std::size_t line;  // from 1
 };
 
 // A place in a line where a keyword stands: code units from the line's start.
@@ -53,6 +61,22 @@ class KeywordIndex {
   // nullptr.
   const IndexedKeyword* Find(std::u16string_view text) const;
 
+  // Every place the sources name `keyword` (a keyword of this index) or a
+  // keyword equal to it, in the order they were given.
+  std::vector<KeywordPlace> Places(const IndexedKeyword& keyword) const;
+
+  // Calls `visit` with every place of every keyword.
+  template <typename Visit>
+  void ForEachPlace(Visit visit) const {
+    for (const Entry& entry : entries_) {
+      if (!more_places_.contains(entry.key))
+        visit(KeywordPlace{entry.keyword.file, entry.keyword.line});
+    }
+    for (const auto& [key, places] : more_places_) {
+      for (const KeywordPlace& place : places) visit(place);
+    }
+  }
+
   // The keywords that begin with `prefix` (ignoring case unless
   // case_sensitive), in the order of their folded text, at most `limit` of
   // them; `*more` tells whether further ones were left out.
@@ -75,6 +99,8 @@ class KeywordIndex {
                         const IndexedKeyword** keyword) const;
 
   std::vector<Entry> entries_;  // sorted by key
+  // Of the keys named more than once, every place, the first one's too.
+  std::unordered_map<std::u16string, std::vector<KeywordPlace>> more_places_;
   std::u16string version_;
   bool case_sensitive_ = false;
 };
@@ -86,10 +112,5 @@ std::u16string FoldCase(std::u16string_view text);
 // The word rule of the syntax files: a letter, combining mark or decimal
 // digit of any script, "_", "$" or ".".
 bool IsWordCodePoint(char32_t c);
-
-// The code point that begins at `i`, and the one that ends right before `i`
-// (a surrogate pair read whole, a lone surrogate as itself).
-char32_t CodePointAt(std::u16string_view text, std::size_t i);
-char32_t CodePointBefore(std::u16string_view text, std::size_t i);
 
 }  // namespace qvx

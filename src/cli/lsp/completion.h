@@ -1,0 +1,30 @@
+// Completion: the keywords that begin with the word typed before a position.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "cli/lsp/keyword_index.h"
+#include "cli/lsp/text_document.h"
+
+namespace qvx {
+
+struct CompletionAnswer {
+  std::uint32_t line = 0;
+  // The typed word's columns, in the agreed encoding: what an item replaces.
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+  std::vector<const IndexedKeyword*> keywords;  // at most the limit
+  bool more = false;                            // further keywords were left out
+};
+
+// The keywords for `position` of `document`; nullopt when the document has
+// no such line. The word reaches back from the position over word
+// characters.
+std::optional<CompletionAnswer> CompleteAt(const KeywordIndex& index, const TextDocument& document,
+                                           TextPosition position, PositionEncoding encoding,
+                                           std::size_t limit);
+
+}  // namespace qvx
