@@ -13,6 +13,7 @@
 #include <map>
 #include <tuple>
 
+#include "base/create_directory_level.h"
 #include "base/text_codec.h"
 #include "base/utf8_locale.h"
 #include "retrieval/download_archive.h"
