@@ -12,6 +12,7 @@ Usage: module_loading_test.py --build BUILD_DIR --sample-zip ZIP --module-dir DI
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -43,12 +44,29 @@ def run_path(binary):
                     if "(RUNPATH)" in line or "(RPATH)" in line)
 
 
+def segments_end(elf):
+    """Where the last loaded segment of a 64-bit little-endian ELF file ends:
+    the debug data behind it is never mapped, so a file cut only there
+    still loads."""
+    phoff, = struct.unpack_from("<Q", elf, 0x20)
+    count, = struct.unpack_from("<H", elf, 0x38)
+    end = 0
+    for i in range(count):
+        kind, = struct.unpack_from("<I", elf, phoff + 56 * i)
+        offset, = struct.unpack_from("<Q", elf, phoff + 56 * i + 8)
+        size, = struct.unpack_from("<Q", elf, phoff + 56 * i + 32)
+        if kind == 1:  # PT_LOAD
+            end = max(end, offset + size)
+    return end
+
+
 def check_without_module(cli, kind, sources, vsix, sample_zip, tmp, env, expect):
     base = os.path.join(tmp, "base") + "/"
     shutil.rmtree(base, ignore_errors=True)
     os.makedirs(base)
     cases = [
-        ("download", [cli, "--folder", base, "--url", "http://127.0.0.1:9/x.zip", "download"], 1),
+        ("download",
+         [cli, "--folder", base, "--url", "http://127.0.0.1:9/x.zip", "-q", "download"], 1),
         ("diff", [cli, "diff", sample_zip, sample_zip], 2),
         ("vsix", [cli, "--folder", sources, "-q", "syntax", "vscode", "-o", vsix + "2"], 1),
     ]
@@ -195,9 +213,9 @@ def main():
             wrong_bytes = f.read()
         modules_tried = [
             ("missing", None),
-            ("cut short", module_bytes[:len(module_bytes) // 2]),
-            ("cut inside its last segment", module_bytes[:len(module_bytes) - 4096]
-             if len(module_bytes) > 8192 else module_bytes[:100]),
+            ("cut short", module_bytes[:segments_end(module_bytes) // 2]),
+            ("cut inside its last segment", module_bytes[:segments_end(module_bytes) - 100]),
+            ("cut inside its ELF header", module_bytes[:40]),
             ("another interface version", wrong_bytes),
         ]
         for kind, data in modules_tried:
@@ -208,7 +226,7 @@ def main():
                 os.remove(module)
             check_without_module(cli, kind, sources, vsix, args.sample_zip, tmp, env, expect)
         with open(module, "wb") as f:
-            f.write(module_bytes[:len(module_bytes) // 2])
+            f.write(module_bytes[:segments_end(module_bytes) - 100])
         check_window(os.path.join(prefix, "bin", "qvxkeywords"), tmp, expect)
 
     for failure in failures:

@@ -224,7 +224,7 @@ TEST_F(ExtractArchiveTest, AFailedWriteStopsAndLeavesNoFile) {
   EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, &err));
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(err, "unpacking stopped at 'big.txt': File too large (0 entries written before it)");
+  EXPECT_EQ(err, "unpacking stopped at 'big.txt': file too large (0 entries written before it)");
   EXPECT_EQ(BaseTree(), Tree{});
 }
 
