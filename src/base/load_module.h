@@ -1,31 +1,43 @@
-// The program's own module: the code that needs libcurl, libarchive,
-// yaml-cpp or toml++, loaded on its first use so that the programs start
-// without those libraries and everything they bring in. The module lies in
-// the programs' library folder, which their run path names, and hands out
-// its functions as tables, one per layer that uses it.
+// The program's own modules: code that needs large libraries, loaded on its
+// first use so that the programs start without those libraries and
+// everything they bring in. A module lies in the programs' library folder,
+// which their run path names, and hands out one table of functions through
+// one exported function. The table starts with two 32-bit fields, its own
+// size and the interface version of the module's build, which are checked
+// before anything else of it is read.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace qvx {
 
-inline constexpr char kModuleFileName[] = "libqvxkeywords-io.so";
+// The table that the module `file_name`'s exported function `symbol` gives,
+// loading the module on the first call (from any thread). Before the module
+// is opened its file is checked: a file cut short (whose program headers
+// point past its end) would be mapped and then fault at its first use. The
+// table must be at least `table_size` bytes and of `version`.
+// Null, with *err set to one line "cannot load FILE_NAME: REASON", when the
+// module is missing, damaged, of another interface version or lacks the
+// function; a module that failed is tried again by the next call.
+const void* LoadModuleTable(const char* file_name, const char* symbol, std::uint32_t table_size,
+                            std::uint32_t version, std::string* err);
 
-// The address of the module's function `symbol`, loading the module on the
-// first call (from any thread). Null, with *err set to one line
-// "cannot load ...", when the module or the function is missing.
-void* ModuleFunction(const char* symbol, std::string* err);
-
-// The table the module's function `symbol` gives, loading the module on the
-// first call; null with *err set as for ModuleFunction.
+// The same, typed: `Table` must start with the size and the version.
 template <typename Table>
-const Table* ModuleTable(const char* symbol, std::string* err) {
-  using Getter = const Table* (*)();
-  const auto getter = reinterpret_cast<Getter>(ModuleFunction(symbol, err));
-  return getter != nullptr ? getter() : nullptr;
+const Table* LoadModuleTable(const char* file_name, const char* symbol, std::uint32_t version,
+                             std::string* err) {
+  return static_cast<const Table*>(
+      LoadModuleTable(file_name, symbol, static_cast<std::uint32_t>(sizeof(Table)), version, err));
 }
 
-// Whether an earlier call has loaded the module.
-bool ModuleLoaded();
+// Whether an earlier call has loaded the module `file_name`.
+bool ModuleLoaded(const char* file_name);
+
+// Why the file `path` can't be a module the loader may open safely, or
+// empty when it can: it must be a regular ELF file of this machine's class,
+// byte order and architecture, whose program headers, and every segment they
+// map or the dynamic section, lie within the file.
+std::string ModuleFileProblem(const std::string& path);
 
 }  // namespace qvx

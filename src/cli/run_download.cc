@@ -4,13 +4,14 @@
 
 #include <string>
 
+#include "base/create_directory_level.h"
 #include "base/text_pane.h"
 #include "cli/cli_messages.h"
 #include "cli/interrupt_scope.h"
 #include "cli/progress_report.h"
 #include "retrieval/download_archive.h"
 #include "retrieval/extract_archive.h"
-#include "retrieval/retrieval_functions.h"
+#include "retrieval/fetch_to_file.h"
 
 namespace qvx {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/cli_messages.h"
-#include "retrieval/retrieval_functions.h"
+#include "retrieval/read_archive_sources.h"
 
 namespace qvx {
 
@@ -50,12 +50,11 @@ std::optional<std::vector<FoundKeyword>> ArchiveKeywords(const Settings& setting
   for (const KeywordSource& source : sources) names.push_back(source.path);
   std::vector<std::optional<std::string>> files;
   std::string err;
-  const RetrievalFunctions* io = LoadRetrievalFunctions(&err);
-  bool read_ok = io != nullptr && io->read_archive_sources(archive, names, {}, &files, &err);
+  bool read_ok = ReadArchiveSources(archive, names, {}, &files, &err);
   // An archive of another branch or tag has another top folder than the
   // sub folder names ("Basic-v1.2/" for "Basic-master/").
   if (read_ok && std::none_of(files.begin(), files.end(), [](const auto& file) { return file; })) {
-    read_ok = io->read_archive_sources(archive, names, {.any_top_folder = true}, &files, &err);
+    read_ok = ReadArchiveSources(archive, names, {.any_top_folder = true}, &files, &err);
   }
   if (!read_ok) {
     PrintLine(QStringLiteral("cannot read the archive %1: %2")

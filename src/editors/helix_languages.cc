@@ -1,11 +1,10 @@
-// Helix's languages.toml with the language server's block, read and written
-// with toml++ inside the module.
+#include "editors/helix_languages.h"
+
 #include <toml++/toml.h>
 
 #include <exception>
 #include <sstream>
 
-#include "editors/editor_functions.h"
 #include "editors/lsp_setup.h"
 
 namespace qvx {
@@ -76,7 +75,7 @@ std::optional<std::string> Merge(const std::string& user_part,
 std::optional<std::string> MergeHelixLanguages(const std::string& user_part,
                                                const std::vector<std::string>& command,
                                                std::string_view extension, std::string& problem) {
-  // Nothing thrown may leave the module.
+  // Nothing thrown leaves the library.
   try {
     return Merge(user_part, command, extension, problem);
   } catch (const std::exception& exception) {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editors/completion_files.h"
-#include "editors/editor_functions.h"
+#include "editors/helix_languages.h"
 
 namespace qvx {
 
@@ -149,15 +149,7 @@ std::optional<std::string> AddHelixLanguageServer(const std::optional<std::strin
                                                   const std::vector<std::string>& command,
                                                   std::string_view extension,
                                                   std::string& problem) {
-  // toml++ reads and writes the file inside the program's module.
-  std::string load_error;
-  const EditorFunctions* functions = LoadEditorFunctions(&load_error);
-  if (functions == nullptr) {
-    problem = load_error;
-    return std::nullopt;
-  }
-  return functions->merge_helix_languages(UserPart(current.value_or("")), command, extension,
-                                          problem);
+  return MergeHelixLanguages(UserPart(current.value_or("")), command, extension, problem);
 }
 
 std::optional<std::string> RemoveHelixLanguageServer(const std::string& current) {

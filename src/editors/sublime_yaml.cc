@@ -1,14 +1,13 @@
-// The YAML of a .sublime-syntax, written with yaml-cpp inside the module.
+#include "editors/sublime_yaml.h"
+
 #include <yaml-cpp/yaml.h>
 
 #include <exception>
 
-#include "editors/editor_functions.h"
-
 namespace qvx {
 
 std::optional<std::string> WriteSublimeYaml(const SublimeSyntax& syntax, std::string& error) {
-  // Nothing thrown may leave the module.
+  // Nothing thrown leaves the library.
   try {
     YAML::Emitter yaml;
     yaml << YAML::Comment(syntax.comment);

@@ -1,6 +1,6 @@
 // Sublime Text syntax (.sublime-syntax, YAML): the document is put together
-// here and written as YAML by the program's module, which holds yaml-cpp.
-#include "editors/editor_functions.h"
+// here and written as YAML by sublime_yaml.cc.
+#include "editors/sublime_yaml.h"
 #include "editors/syntax_writers.h"
 
 namespace qvx::syntax {
@@ -16,13 +16,7 @@ std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string
     syntax.rules.push_back(
         {rule.pattern.toStdString(), rule.command ? kCommandScope : kFunctionScope});
   }
-  std::string load_error;
-  const EditorFunctions* functions = LoadEditorFunctions(&load_error);
-  if (functions == nullptr) {
-    error = "cannot write the .sublime-syntax: " + load_error;
-    return std::nullopt;
-  }
-  return functions->write_sublime_yaml(syntax, error);
+  return WriteSublimeYaml(syntax, error);
 }
 
 }  // namespace qvx::syntax

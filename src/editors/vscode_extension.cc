@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "editors/completion_files.h"
-#include "editors/editor_functions.h"
 #include "editors/keyword_patterns.h"
+#include "io/io_table.h"
 
 namespace qvx {
 namespace {
@@ -180,17 +180,31 @@ std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
       {"extension/snippets/qvxbasic.code-snippets", Snippets(input)},
   };
 
+  // libarchive writes the ZIP inside the program's module.
   std::string load_error;
-  const EditorFunctions* functions = LoadEditorFunctions(&load_error);
-  if (functions == nullptr) {
+  const QvxIoTable* io = LoadIoTable(&load_error);
+  if (io == nullptr) {
     error = "cannot write the .vsix: " + load_error;
     return std::nullopt;
   }
-  std::vector<ZipMember> members;
+  std::vector<QvxIoZipMember> members;
   for (const auto& [name, data] : entries) {
-    members.push_back({name, std::string_view(data.constData(), size_t(data.size()))});
+    members.push_back({name, data.constData(), size_t(data.size())});
   }
-  return functions->write_zip(members.data(), members.size(), kEntryTime, error);
+  std::string bytes;
+  const QvxIoSink out{[](void* context, const char* data, size_t size) {
+                        static_cast<std::string*>(context)->append(data, size);
+                      },
+                      &bytes};
+  const QvxIoSink why{[](void* context, const char* data, size_t size) {
+                        static_cast<std::string*>(context)->append(data, size);
+                      },
+                      &error};
+  error.clear();
+  if (io->write_zip(members.data(), members.size(), kEntryTime, &out, &why) == 0) {
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 }  // namespace qvx

@@ -6,27 +6,17 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "base/error_text.h"
 #include "base/file_io.h"
 #include "base/native_path.h"
 #include "base/text_codec.h"
+#include "retrieval/check_zip_archive.h"
 #include "retrieval/download_lock.h"
-#include "retrieval/retrieval_functions.h"
 
 namespace qvx {
 
 namespace {
-
-// The system's words for `error`, as the rest of a line: "no space left on
-// device".
-std::string ErrnoLine(int error) {
-  std::string text = std::strerror(error);
-  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  }
-  return text;
-}
 
 // A new, empty file for the transfer in `folder` (a native path ending with
 // "/", or empty), with the permissions a new file gets. Its name, or empty
@@ -35,7 +25,7 @@ std::string NewDownloadFile(const std::string& folder, std::string* err) {
   std::string name = folder + ".QVXmaster.zip-XXXXXX";
   UniqueFd file(::mkostemp(name.data(), O_CLOEXEC));
   if (!file.valid()) {
-    *err = "cannot create the archive file: " + ErrnoLine(errno);
+    *err = "cannot create the archive file: " + ErrnoText(errno);
     return {};
   }
   const mode_t mask = ::umask(0);
@@ -48,18 +38,18 @@ std::string NewDownloadFile(const std::string& folder, std::string* err) {
 // over `archive` only when the transfer succeeded and the file is a whole
 // ZIP archive. On any failure the temporary file is gone and `archive` is
 // as it was.
-bool FetchArchive(const RetrievalFunctions& io, const Settings& settings, const std::string& folder,
-                  const std::string& archive, const FetchOptions& fetch, std::string* err) {
+bool FetchArchive(const Settings& settings, const std::string& folder, const std::string& archive,
+                  const FetchOptions& fetch, std::string* err) {
   const std::string temporary = NewDownloadFile(folder, err);
   if (temporary.empty()) return false;
   // FetchToFile deletes the file when the transfer fails.
-  if (!io.fetch_to_file(settings.ArchiveUrl, FromUtf8(temporary), fetch, err)) return false;
-  if (!io.check_zip_archive(temporary, err)) {
+  if (!FetchToFile(settings.ArchiveUrl, FromUtf8(temporary), fetch, err)) return false;
+  if (!CheckZipArchive(temporary, err)) {
     ::unlink(temporary.c_str());
     return false;
   }
   if (std::rename(temporary.c_str(), archive.c_str()) != 0) {
-    *err = "cannot replace the archive file: " + ErrnoLine(errno);
+    *err = "cannot replace the archive file: " + ErrnoText(errno);
     ::unlink(temporary.c_str());
     return false;
   }
@@ -81,13 +71,11 @@ bool DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string&
   pane.SetText(kDownloadStarting);
   pane.AppendLine(kDownloadStarted);
   // The network and archive code is loaded here, at the first download.
-  const RetrievalFunctions* io = LoadRetrievalFunctions(&why);
-  if (io == nullptr) {
+  if (!StartNetwork(&why)) {
     pane.AppendLine(kDownloadFailed);
     pane.AppendLine(FromUtf8(why));
     return false;
   }
-  io->start_network();
   archive_path = settings.BaseFolder + kArchiveFileName;
   // The base folder as the file system names it: "" stays the working
   // directory, and a folder without its final separator keeps the archive's
@@ -107,9 +95,9 @@ bool DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string&
   const DownloadLock lock(folder);
   if (!lock.Held()) {
     why = lock.Reason();
-  } else if (FetchArchive(*io, settings, folder, archive_name, fetch, &why)) {
+  } else if (FetchArchive(settings, folder, archive_name, fetch, &why)) {
     pane.AppendLine(kDownloadOk);
-    if (io->extract_archive(archive_path, settings.BaseFolder, extract, &why)) return true;
+    if (ExtractArchive(archive_path, settings.BaseFolder, extract, &why)) return true;
     // Cancelled, or stopped part-way: the files not yet replaced keep their
     // old content, and no refresh follows.
     pane.AppendLine(why == "cancelled" ? std::u16string(kExtractionStopped) : FromUtf8(why));

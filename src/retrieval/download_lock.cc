@@ -6,21 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "base/error_text.h"
 
 namespace qvx {
-
-namespace {
-
-// "No such file or directory" as the rest of a line.
-std::string Lowered(std::string text) {
-  if (text.size() >= 2 && text[0] >= 'A' && text[0] <= 'Z' && text[1] >= 'a' && text[1] <= 'z') {
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  }
-  return text;
-}
-
-}  // namespace
 
 DownloadLock::DownloadLock(const std::string& folder) : name_(folder + kDownloadLockName) {
   // Never through a link: the lock file is made in the folder itself.
@@ -28,13 +17,13 @@ DownloadLock::DownloadLock(const std::string& folder) : name_(folder + kDownload
                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
   if (!file.valid()) {
     // Where the lock file can't be made, neither can the archive.
-    reason_ = std::string("cannot create the archive file: ") + Lowered(std::strerror(errno));
+    reason_ = std::string("cannot create the archive file: ") + ErrnoText(errno);
     return;
   }
   if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
-    reason_ = errno == EWOULDBLOCK ? kAnotherDownload
-                                   : std::string("cannot lock ") + kDownloadLockName + ": " +
-                                         Lowered(std::strerror(errno));
+    reason_ = errno == EWOULDBLOCK
+                  ? kAnotherDownload
+                  : std::string("cannot lock ") + kDownloadLockName + ": " + ErrnoText(errno);
     return;
   }
   // The holder before us removes the file as it ends; a lock on a file that

@@ -55,13 +55,10 @@ struct ExtractOptions {
 // entry's data can't be read, written or expands past the bound ("unpacking
 // stopped at 'NAME': REASON (N entries written before it)"); or when
 // `options.on_entry` stopped it ("cancelled"). What was written before
-// stays. Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
+// stays; so it does when the program's module, which does the unpacking with
+// libarchive, can't be loaded ("cannot load libqvxkeywords-io.so: ...").
+// Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
 bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
                     const ExtractOptions& options = {}, std::string* err = nullptr);
-
-// Creates the one folder `path` names, after dropping trailing spaces and
-// separators. True only when it was created: false when it exists already,
-// its parent is missing, or nothing is left of the path.
-bool CreateDirectoryLevel(std::u16string_view path);
 
 }  // namespace qvx

@@ -1,4 +1,5 @@
-// Fetching one address into one file with libcurl.
+// Fetching one address into one file. libcurl does the transfer inside the
+// program's module (io/), which the first call loads.
 #pragma once
 
 #include <cstdint>
@@ -27,20 +28,24 @@ struct FetchOptions {
   std::function<bool(const TransferProgress&)> on_progress;
 };
 
-// Starts libcurl's global state once per run; a failed start is tried again
-// by the next call. Returns whether the network layer is usable.
-bool StartNetwork();
+// Loads the module and starts libcurl's global state once per run; a failed
+// start is tried again by the next call. False, with `err` set when given,
+// when the module can't be loaded ("cannot load libqvxkeywords-io.so: ...")
+// or the network layer can't be started.
+bool StartNetwork(std::string* err = nullptr);
 
-// Releases libcurl's global state at program end.
-void StopNetwork();
+// Releases libcurl's global state at program end, if a download has started
+// it; loads nothing.
+void StopNetworkIfStarted();
 
 // Fetches `url` into the file at `path` (a stored path; "\" counts as "/"),
 // following redirects. The file is created before the request; a transfer
 // that fails (including an HTTP error status and a cancel) deletes it. When
 // the file can't be created no request is sent and an existing file stays.
 // On failure `err`, when given, gets one line in plain words: "HTTP status
-// 404", "cancelled", "no space left on device", or libcurl's own message
-// ("could not resolve host: ...", the certificate problem, the time-out).
+// 404", "cancelled", "no space left on device", libcurl's own message
+// ("could not resolve host: ...", the certificate problem, the time-out), or
+// "cannot load libqvxkeywords-io.so: ..." when the module can't be loaded.
 bool FetchToFile(std::u16string_view url, std::u16string_view path,
                  const FetchOptions& options = {}, std::string* err = nullptr);
 

@@ -36,8 +36,9 @@ struct ArchiveSourceOptions {
 // passes them over, nor does a name ending in "." (a folder).
 // `found` gets one element per name. Returns false, with one line in `err`
 // when given, when the file can't be opened or is not a ZIP archive. A
-// damaged archive yields the entries ahead of the damage. Expects LC_CTYPE to
-// be UTF-8 (UseUtf8Locale).
+// damaged archive yields the entries ahead of the damage, and a module that
+// can't be loaded none ("cannot load libqvxkeywords-io.so: ..."). Expects
+// LC_CTYPE to be UTF-8 (UseUtf8Locale).
 bool ReadArchiveSources(std::u16string_view archive_path, const std::vector<std::u16string>& names,
                         const ArchiveSourceOptions& options,
                         std::vector<std::optional<std::string>>* found, std::string* err);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "retrieval/retrieval_functions.h"
+#include "retrieval/fetch_to_file.h"
 #include "settings/settings.h"
 #include "settings/settings_file.h"
 #include "shell/caret_blink_limit.h"

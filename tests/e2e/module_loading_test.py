@@ -1,18 +1,29 @@
 #!/usr/bin/env python3
 """The installed programs find their module beside them, whatever the install
-prefix, link none of the libraries it holds (libcurl, libarchive, yaml-cpp,
-toml++) themselves, and report a missing module as a failure line instead of
-crashing.
+prefix, link none of the libraries it holds (libcurl, libarchive)
+themselves, and report a module that is missing, cut short or of another
+interface version as one failure line instead of crashing: the command
+line with exit status 1, the window in its pane, going on and saving its
+settings at the end.
 
 Usage: module_loading_test.py --build BUILD_DIR --sample-zip ZIP --module-dir DIR
+                              --wrong-version-module MODULE
 """
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import zipfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+sys.path.insert(0, HERE)
+from xsession import Failure, missing_tools, wait_for  # noqa: E402
+from e2e_test import TITLE, App, Display, click, read_pane  # noqa: E402
 
 
 def run(argv, cwd, env):
@@ -33,12 +44,110 @@ def run_path(binary):
                     if "(RUNPATH)" in line or "(RPATH)" in line)
 
 
+def segments_end(elf):
+    """Where the last loaded segment of a 64-bit little-endian ELF file ends:
+    the debug data behind it is never mapped, so a file cut only there
+    still loads."""
+    phoff, = struct.unpack_from("<Q", elf, 0x20)
+    count, = struct.unpack_from("<H", elf, 0x38)
+    end = 0
+    for i in range(count):
+        kind, = struct.unpack_from("<I", elf, phoff + 56 * i)
+        offset, = struct.unpack_from("<Q", elf, phoff + 56 * i + 8)
+        size, = struct.unpack_from("<Q", elf, phoff + 56 * i + 32)
+        if kind == 1:  # PT_LOAD
+            end = max(end, offset + size)
+    return end
+
+
+def check_without_module(cli, kind, sources, vsix, sample_zip, tmp, env, expect):
+    base = os.path.join(tmp, "base") + "/"
+    shutil.rmtree(base, ignore_errors=True)
+    os.makedirs(base)
+    cases = [
+        ("download",
+         [cli, "--folder", base, "--url", "http://127.0.0.1:9/x.zip", "-q", "download"], 1),
+        ("diff", [cli, "diff", sample_zip, sample_zip], 2),
+        ("vsix", [cli, "--folder", sources, "-q", "syntax", "vscode", "-o", vsix + "2"], 1),
+    ]
+    for name, argv, status in cases:
+        result = run(argv, tmp, env)
+        what = "%s with the module %s" % (name, kind)
+        expect(result.returncode == status,
+               "%s: status %d, want %d: %r" % (what, result.returncode, status, result.stderr))
+        expect("cannot load libqvxkeywords-io.so: " in result.stderr
+               and result.stderr.count("\n") == 1 and result.stdout == "",
+               "%s: one line naming the module: %r %r" % (what, result.stdout, result.stderr))
+    expect(os.listdir(base) == [], "nothing written into the base folder with the module %s: %s"
+           % (kind, os.listdir(base)))
+
+    # Install goes on past the step that needs the module (the VS Code
+    # package), as past any file it can't make, and ends with status 1.
+    home = os.path.join(tmp, "home")
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(os.path.join(home, ".vscode"))
+    install_env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                       XDG_DATA_HOME=os.path.join(home, ".local", "share"))
+    installed = run([cli, "--folder", sources, "-q", "install", "vscode", "sublime"], tmp,
+                    install_env)
+    lines = installed.stdout.splitlines()
+    expect(installed.returncode == 1, "install with the module %s: status %d %r"
+           % (kind, installed.returncode, installed.stdout + installed.stderr))
+    expect(any(line.startswith("vscode: ") and "cannot load libqvxkeywords-io.so: " in line
+               for line in lines),
+           "install names the module for the VS Code package (%s): %r" % (kind, lines))
+    sublime_user = os.path.join(home, ".config", "sublime-text", "Packages", "User")
+    expect(os.path.exists(os.path.join(sublime_user, "qvxbasic.sublime-syntax")),
+           "install goes on with Sublime Text (the module %s)" % kind)
+
+
+def check_window(binary, tmp, expect):
+    """Download in the window with a module cut short: the pane says why, the
+    window goes on, and closing it still writes the settings."""
+    missing = missing_tools(("Xvfb", "openbox", "wmctrl", "xdotool", "xclip", "xwininfo"))
+    if missing:
+        expect(False, "%s is missing (scripts/install-deps installs it)" % missing[0])
+        return
+    work = os.path.join(tmp, "window")
+    base = os.path.join(work, "base")
+    os.makedirs(base)
+    display = Display(work)
+    try:
+        with open(os.path.join(work, "QVXbasic.ini"), "wb") as f:
+            f.write(b"\xef\xbb\xbf\r\nFolder = " + base.encode() +
+                    b"/\r\nHTTP file = http://127.0.0.1:9/x.zip\r\n")
+        app = App(display, binary, work)
+        try:
+            main = app.window(TITLE)
+            click(display, main, "Download")
+            pane = read_pane(display, main).split("\r\n")
+            expect(pane[:3] == ["Downloading, please wait...", "File download started...",
+                                "File download failed!"]
+                   and len(pane) == 4 and pane[3].startswith("cannot load libqvxkeywords-io.so: "),
+                   "the window's pane with the module cut short: %r" % pane)
+            expect(app.proc.poll() is None, "the window ended (%s)" % app.proc.returncode)
+            app.close("the window after the failed download")
+        finally:
+            app.stop()
+        with open(os.path.join(work, "QVXbasic.ini"), "rb") as f:
+            written = f.read()
+        expect(b"MainX = " in written, "the window saved its settings: %r" % written[:100])
+        expect(os.listdir(base) == [], "the window wrote into the base folder: %s"
+               % os.listdir(base))
+    except Failure as failure:
+        expect(False, "the window: %s" % failure)
+    finally:
+        display.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--sample-zip", required=True)
     parser.add_argument("--module-dir", required=True,
                         help="the module's folder relative to the installed programs")
+    parser.add_argument("--wrong-version-module", required=True,
+                        help="a module whose table has another interface version")
     args = parser.parse_args()
     failures = []
 
@@ -64,8 +173,7 @@ def main():
         cli = os.path.join(prefix, "bin", "qvxkeywords-cli")
         for program in (cli, os.path.join(prefix, "bin", "qvxkeywords")):
             for library in needed(program):
-                expect(not library.startswith(("libcurl", "libarchive", "libyaml-cpp",
-                                               "libtomlplusplus")),
+                expect(not library.startswith(("libcurl", "libarchive")),
                        "%s needs %s" % (program, library))
         for program in (cli, os.path.join(prefix, "bin", "qvxkeywords")):
             expect(run_path(program) == "$ORIGIN/" + args.module_dir,
@@ -74,8 +182,8 @@ def main():
                    for name in names if name == "libqvxkeywords-io.so"]
         expect(len(modules) == 1, "one module installed: %s" % modules)
 
-        # With the module in place: two archives read through it, a .vsix and
-        # a Sublime Text syntax written through it.
+        # With the module in place: two archives read through it, a .vsix
+        # written through it.
         same = run([cli, "diff", args.sample_zip, args.sample_zip], tmp, env)
         expect(same.returncode == 0 and same.stdout == "",
                "diff of the sample with itself: %d %r" % (same.returncode, same.stderr))
@@ -86,60 +194,40 @@ def main():
         made = run([cli, "--folder", sources, "-q", "syntax", "vscode", "-o", vsix], tmp, env)
         expect(made.returncode == 0 and zipfile.is_zipfile(vsix),
                "vsix written: %d %r" % (made.returncode, made.stderr))
+        # yaml-cpp and toml++ are the programs' own again: the Sublime Text
+        # syntax needs no module.
+        module = modules[0]
+        with open(module, "rb") as f:
+            module_bytes = f.read()
+        os.remove(module)
         sublime = run([cli, "--folder", sources, "-q", "syntax", "sublime"], tmp, env)
         expect(sublime.returncode == 0 and sublime.stdout.startswith("%YAML 1.2\n---\n"),
-               "sublime syntax written: %d %r" % (sublime.returncode, sublime.stderr))
+               "sublime syntax written without the module: %d %r"
+               % (sublime.returncode, sublime.stderr))
 
-        for module in modules:
-            os.remove(module)
-        # Without it: each use fails with one line naming the module.
-        base = os.path.join(tmp, "base") + "/"
-        os.makedirs(base)
-        cases = [
-            ("download", [cli, "--folder", base, "--url", "http://127.0.0.1:9/x.zip", "download"], 1),
-            ("diff", [cli, "diff", args.sample_zip, args.sample_zip], 2),
-            ("vsix", [cli, "--folder", sources, "-q", "syntax", "vscode", "-o", vsix + "2"], 1),
-            ("sublime", [cli, "--folder", sources, "-q", "syntax", "sublime"], 1),
+        # A module that is missing, cut short (its segments past the end of
+        # the file, which the loader would map and fault on) or of another
+        # interface version: each use fails with one line naming the module,
+        # and nothing crashes.
+        with open(args.wrong_version_module, "rb") as f:
+            wrong_bytes = f.read()
+        modules_tried = [
+            ("missing", None),
+            ("cut short", module_bytes[:segments_end(module_bytes) // 2]),
+            ("cut inside its last segment", module_bytes[:segments_end(module_bytes) - 100]),
+            ("cut inside its ELF header", module_bytes[:40]),
+            ("another interface version", wrong_bytes),
         ]
-        for name, argv, status in cases:
-            result = run(argv, tmp, env)
-            expect(result.returncode == status,
-                   "%s without the module: status %d, want %d" % (name, result.returncode, status))
-            expect("cannot load libqvxkeywords-io.so" in result.stdout + result.stderr,
-                   "%s without the module says so: %r" % (name, result.stdout + result.stderr))
-        expect(os.listdir(base) == [], "nothing written into the base folder: %s"
-               % os.listdir(base))
-        # The syntax file is one line on standard error and nothing on
-        # standard output.
-        result = run(cases[-1][1], tmp, env)
-        expect(result.stdout == "" and result.stderr.count("\n") == 1,
-               "sublime without the module: one line: %r %r" % (result.stdout, result.stderr))
-
-        # Install goes on past the two steps that need the module, as past
-        # any file it can't make, and ends with status 1.
-        home = os.path.join(tmp, "home")
-        os.makedirs(os.path.join(home, ".config", "helix"))
-        languages = os.path.join(home, ".config", "helix", "languages.toml")
-        with open(languages, "w") as f:
-            f.write("[editor]\nline-number = \"relative\"\n")
-        install_env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                           XDG_DATA_HOME=os.path.join(home, ".local", "share"))
-        installed = run([cli, "--folder", sources, "-q", "install", "helix", "sublime"], tmp,
-                        install_env)
-        lines = installed.stdout.splitlines()
-        expect(installed.returncode == 1, "install without the module: status %d %r"
-               % (installed.returncode, installed.stdout + installed.stderr))
-        for editor, file in (("helix", "languages.toml"), ("sublime", "qvxbasic.sublime-syntax")):
-            expect(any(line.startswith(editor + ": ") and file in line and
-                       "cannot load libqvxkeywords-io.so" in line for line in lines),
-                   "install names the module for %s: %r" % (file, lines))
-        sublime_user = os.path.join(home, ".config", "sublime-text", "Packages", "User")
-        expect(sorted(os.listdir(sublime_user)) == ["QVX Basic.sublime-settings",
-                                                    "qvxbasic.sublime-completions"],
-               "the other Sublime Text files written: %s" % os.listdir(sublime_user))
-        with open(languages) as f:
-            expect(f.read() == "[editor]\nline-number = \"relative\"\n",
-                   "languages.toml left as it was")
+        for kind, data in modules_tried:
+            if data is not None:
+                with open(module, "wb") as f:
+                    f.write(data)
+            elif os.path.exists(module):
+                os.remove(module)
+            check_without_module(cli, kind, sources, vsix, args.sample_zip, tmp, env, expect)
+        with open(module, "wb") as f:
+            f.write(module_bytes[:segments_end(module_bytes) - 100])
+        check_window(os.path.join(prefix, "bin", "qvxkeywords"), tmp, expect)
 
     for failure in failures:
         print("FAIL: " + failure)

@@ -13,6 +13,7 @@
 #include <map>
 #include <tuple>
 
+#include "base/create_directory_level.h"
 #include "base/text_codec.h"
 #include "base/utf8_locale.h"
 #include "retrieval/download_archive.h"
@@ -223,7 +224,7 @@ TEST_F(ExtractArchiveTest, AFailedWriteStopsAndLeavesNoFile) {
   EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, &err));
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
-  EXPECT_EQ(err, "unpacking stopped at 'big.txt': File too large (0 entries written before it)");
+  EXPECT_EQ(err, "unpacking stopped at 'big.txt': file too large (0 entries written before it)");
   EXPECT_EQ(BaseTree(), Tree{});
 }
 

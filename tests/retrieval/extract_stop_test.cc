@@ -116,7 +116,7 @@ TEST_F(ExtractStopTest, AFullDiskStopsTheUnpackingAndKeepsTheOldFile) {
     std::string err;
     if (Extract({}, &err)) return 1;
     if (err !=
-        "unpacking stopped at 'big.txt': No space left on device "
+        "unpacking stopped at 'big.txt': no space left on device "
         "(1 entries written before it)") {
       std::fprintf(stderr, "%s\n", err.c_str());
       return 2;

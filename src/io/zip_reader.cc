@@ -1,11 +1,11 @@
-#include "retrieval/zip_reader.h"
+#include "io/zip_reader.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include "base/text_codec.h"
 
-namespace qvx {
+namespace qvx::io {
 
 namespace {
 constexpr size_t kArchiveBlockSize = 10240;
@@ -43,4 +43,4 @@ std::u16string ZipEntryName(archive_entry* entry) {
   return {};
 }
 
-}  // namespace qvx
+}  // namespace qvx::io

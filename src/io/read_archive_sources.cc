@@ -1,4 +1,4 @@
-#include "retrieval/read_archive_sources.h"
+#include "io/read_archive_sources.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <memory>
 
-#include "base/native_path.h"
+#include "base/error_text.h"
 #include "base/path_parts.h"
-#include "retrieval/zip_reader.h"
+#include "io/zip_reader.h"
 
-namespace qvx {
+namespace qvx::io {
 
 namespace {
 
@@ -70,8 +70,8 @@ std::optional<std::string> ReadEntryData(archive* reader, size_t max_bytes) {
 
 }  // namespace
 
-bool ReadArchiveSources(std::u16string_view archive_path, const std::vector<std::u16string>& names,
-                        const ArchiveSourceOptions& options,
+bool ReadArchiveSources(const std::string& file_name, const std::vector<std::u16string>& names,
+                        const QvxIoSourceOptions& options,
                         std::vector<std::optional<std::string>>* found, std::string* err) {
   const auto fail = [err](std::string why) {
     if (err != nullptr) *err = std::move(why);
@@ -79,10 +79,9 @@ bool ReadArchiveSources(std::u16string_view archive_path, const std::vector<std:
   };
   // libarchive reads standard input for an empty name, and a FIFO would
   // block the open: only regular files are read.
-  const std::string file_name = NativePath(archive_path);
   struct stat info {};
   if (file_name.empty() || ::stat(file_name.c_str(), &info) != 0) {
-    return fail(file_name.empty() ? "no archive named" : std::strerror(errno));
+    return fail(file_name.empty() ? "no archive named" : ErrnoText(errno));
   }
   if (!S_ISREG(info.st_mode)) return fail("not a regular file");
 
@@ -128,4 +127,4 @@ bool ReadArchiveSources(std::u16string_view archive_path, const std::vector<std:
   return true;
 }
 
-}  // namespace qvx
+}  // namespace qvx::io

@@ -1,10 +1,9 @@
-// Kept apart from the extraction, which lives in the program's module: the
-// command line makes the base folder before any download.
+#include "base/create_directory_level.h"
+
 #include <sys/stat.h>
 
 #include "base/native_path.h"
 #include "base/path_parts.h"
-#include "retrieval/extract_archive.h"
 
 namespace qvx {
 

@@ -1,11 +1,11 @@
+#include "io/write_zip.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <memory>
 
-#include "editors/editor_functions.h"
-
-namespace qvx {
+namespace qvx::io {
 namespace {
 
 la_ssize_t AppendToString(archive*, void* target, const void* data, size_t size) {
@@ -15,16 +15,19 @@ la_ssize_t AppendToString(archive*, void* target, const void* data, size_t size)
 
 }  // namespace
 
-std::optional<std::string> WriteZip(const ZipMember* members, std::size_t count, std::time_t mtime,
-                                    std::string& error) {
-  std::string bytes;
+bool WriteZip(const QvxIoZipMember* members, std::size_t count, std::int64_t mtime,
+              std::string* out, std::string* err) {
+  std::string& bytes = *out;
+  bytes.clear();
   std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(),
                                                                  &archive_write_free);
   archive* a = writer.get();
   auto failed = [&](const char* what) {
-    error = std::string("cannot write the .vsix (") + what +
-            "): " + (archive_error_string(a) ? archive_error_string(a) : "unknown error");
-    return std::nullopt;
+    const char* why = archive_error_string(a);
+    if (err != nullptr) {
+      *err = std::string("cannot write the .vsix (") + what + "): " + (why ? why : "unknown error");
+    }
+    return false;
   };
   if (archive_write_set_format_zip(a) != ARCHIVE_OK ||
       archive_write_set_options(a, "zip:hdrcharset=UTF-8") != ARCHIVE_OK) {
@@ -36,7 +39,7 @@ std::optional<std::string> WriteZip(const ZipMember* members, std::size_t count,
     return failed("open");
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const ZipMember& member = members[i];
+    const QvxIoZipMember& member = members[i];
     if ((i == 0 ? archive_write_zip_set_compression_store(a)
                 : archive_write_zip_set_compression_deflate(a)) != ARCHIVE_OK) {
       return failed("compression");
@@ -46,16 +49,15 @@ std::optional<std::string> WriteZip(const ZipMember* members, std::size_t count,
     archive_entry_set_pathname_utf8(entry.get(), member.name);
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.data.size()));
-    archive_entry_set_mtime(entry.get(), mtime, 0);
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(member.size));
+    archive_entry_set_mtime(entry.get(), static_cast<time_t>(mtime), 0);
     if (archive_write_header(a, entry.get()) != ARCHIVE_OK) return failed("header");
-    if (archive_write_data(a, member.data.data(), member.data.size()) !=
-        static_cast<la_ssize_t>(member.data.size())) {
+    if (archive_write_data(a, member.data, member.size) != static_cast<la_ssize_t>(member.size)) {
       return failed("data");
     }
   }
   if (archive_write_close(a) != ARCHIVE_OK) return failed("close");
-  return bytes;
+  return true;
 }
 
-}  // namespace qvx
+}  // namespace qvx::io

@@ -1,4 +1,4 @@
-#include "retrieval/extract_archive.h"
+#include "io/extract_archive.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -9,16 +9,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <string>
 
+#include "base/create_directory_level.h"
+#include "base/error_text.h"
 #include "base/file_io.h"
 #include "base/native_path.h"
 #include "base/path_parts.h"
 #include "base/text_codec.h"
-#include "retrieval/zip_reader.h"
+#include "io/zip_reader.h"
 
-namespace qvx {
+namespace qvx::io {
 namespace {
 
 // A file the extraction must leave alone, by device and inode.
@@ -63,10 +64,10 @@ struct Stop {
 // What one extraction shares between its entries.
 struct Run {
   archive* reader;
-  const ExtractOptions& options;
+  const QvxIoExtractOptions& options;
   std::array<FileIdentity, 2> kept;
   mode_t file_mode;
-  ExtractCounts counts;
+  QvxIoExtractCounts counts;
 };
 
 // Writes the data of the entry `reader` delivered last to `fd`, straight
@@ -97,7 +98,7 @@ bool CopyEntryData(Run& run, int fd, Stop& stop) {
       total += static_cast<int64_t>(gap);
     }
     if (total < offset || WriteAll(fd, static_cast<const char*>(block), size) != size) {
-      stop.reason = std::strerror(errno != 0 ? errno : EIO);
+      stop.reason = ErrnoText(errno != 0 ? errno : EIO);
       return false;
     }
     total += static_cast<int64_t>(size);
@@ -106,7 +107,8 @@ bool CopyEntryData(Run& run, int fd, Stop& stop) {
       stop.reason = "it expands more than 200 times its packed size";
       return false;
     }
-    if (run.options.on_entry && !run.options.on_entry(run.counts.entries)) {
+    if (run.options.on_entry != nullptr &&
+        run.options.on_entry(run.options.entry_context, run.counts.entries) == 0) {
       stop.reason = "cancelled";
       stop.cancelled = true;
       return false;
@@ -142,7 +144,7 @@ bool WriteEntry(Run& run, archive_entry* entry, std::u16string_view target, Stop
   ::fchmod(file.get(), mode);      // mkostemp makes it 0600
   bool whole = CopyEntryData(run, file.get(), stop);
   if (!file.Close() && whole) {
-    stop.reason = std::strerror(errno != 0 ? errno : EIO);
+    stop.reason = ErrnoText(errno != 0 ? errno : EIO);
     whole = false;
   }
   if (whole && ::rename(temporary.c_str(), name.c_str()) == 0) {
@@ -176,22 +178,22 @@ bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folde
 
 }  // namespace
 
-bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
-                    const ExtractOptions& options, std::string* err) {
+bool ExtractArchive(const std::string& archive_name, std::u16string_view base_folder,
+                    const QvxIoExtractOptions& options, std::string* err) {
   const auto fail = [err](std::string why) {
     if (err != nullptr) *err = std::move(why);
     return false;
   };
-  ExtractCounts ignored;
-  ExtractCounts& counts = options.counts != nullptr ? *options.counts : ignored;
+  QvxIoExtractCounts ignored;
+  QvxIoExtractCounts& counts = options.counts != nullptr ? *options.counts : ignored;
   counts = {};
   // libarchive reads standard input for an empty file name.
-  const std::string archive_name = NativePath(archive_path);
   if (archive_name.empty()) return fail("no archive named");
 
   const FileIdentity archive_file = IdentityOf(archive_name);
-  if (!archive_file.known) return fail(std::strerror(errno));
-  const FileIdentity settings_file = IdentityOf(options.settings_file);
+  if (!archive_file.known) return fail(ErrnoText(errno));
+  const FileIdentity settings_file =
+      IdentityOf(options.settings_file != nullptr ? options.settings_file : "");
 
   const ZipReader reader = NewZipReader();
   if (!reader) return fail("out of memory");
@@ -220,8 +222,11 @@ bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
       if (!ExtractEntry(run, entry, base_folder, stop)) return done(fail(stop.reason));
     }
     ++run.counts.entries;
-    if (options.on_entry && !options.on_entry(run.counts.entries)) return done(fail("cancelled"));
+    if (options.on_entry != nullptr &&
+        options.on_entry(options.entry_context, run.counts.entries) == 0) {
+      return done(fail("cancelled"));
+    }
   }
 }
 
-}  // namespace qvx
+}  // namespace qvx::io

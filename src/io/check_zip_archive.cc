@@ -1,17 +1,15 @@
-#include "retrieval/check_zip_archive.h"
+#include "io/check_zip_archive.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "base/file_io.h"
 
-namespace qvx {
+namespace qvx::io {
 namespace {
 
 constexpr size_t kBlockSize = 10240;
@@ -74,4 +72,4 @@ bool CheckZipArchive(const std::string& name, std::string* err) {
   }
 }
 
-}  // namespace qvx
+}  // namespace qvx::io

@@ -1,19 +1,17 @@
-#include "retrieval/fetch_to_file.h"
+#include "io/fetch_to_file.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "base/error_text.h"
 #include "base/file_io.h"
-#include "base/native_path.h"
-#include "base/text_codec.h"
 
-namespace qvx {
+namespace qvx::io {
 namespace {
 
 // Whether curl_global_init has succeeded in this run and not been undone.
@@ -31,7 +29,7 @@ struct Transfer {
   std::int64_t written = 0;
   int write_error = 0;  // errno of the write that fell short
   bool cancelled = false;
-  const FetchOptions* options = nullptr;
+  const QvxIoFetchOptions* options = nullptr;
 };
 
 // libcurl hands the reply body to this piece by piece. Returning fewer bytes
@@ -50,8 +48,7 @@ size_t WriteToFile(char* data, size_t size, size_t count, void* user) {
 // it waits, from the first connect on; non-zero ends the transfer.
 int ReportProgress(void* user, curl_off_t download_total, curl_off_t, curl_off_t, curl_off_t) {
   auto& transfer = *static_cast<Transfer*>(user);
-  TransferProgress progress;
-  progress.received = transfer.written;
+  QvxIoProgress progress{transfer.written, -1, 0};
   // Before the first byte of the final reply the length may still be that
   // of a redirect's body.
   if (transfer.written > 0 && download_total > 0) progress.total = download_total;
@@ -59,7 +56,7 @@ int ReportProgress(void* user, curl_off_t download_total, curl_off_t, curl_off_t
   if (curl_easy_getinfo(transfer.handle, CURLINFO_SPEED_DOWNLOAD_T, &rate) == CURLE_OK) {
     progress.bytes_per_second = static_cast<double>(rate);
   }
-  if (transfer.options->on_progress(progress)) return 0;
+  if (transfer.options->on_progress(transfer.options->progress_context, &progress) != 0) return 0;
   transfer.cancelled = true;
   return 1;
 }
@@ -90,8 +87,6 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-std::string ErrnoText(int error) { return OneLine(std::strerror(error)); }
-
 std::string FailureReason(CURLcode code, const Transfer& transfer, const char* message) {
   if (code == CURLE_ABORTED_BY_CALLBACK && transfer.cancelled) return "cancelled";
   if (code == CURLE_HTTP_RETURNED_ERROR) {
@@ -119,7 +114,7 @@ void StopNetwork() {
   network_started = false;
 }
 
-bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchOptions& options,
+bool FetchToFile(const char* url, const std::string& name, const QvxIoFetchOptions& options,
                  std::string* err) {
   std::string ignored;
   std::string& why = err != nullptr ? *err : ignored;
@@ -128,9 +123,6 @@ bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchO
     why = "the network layer could not be started";
     return false;
   }
-
-  const std::string address = ToUtf8(url);
-  const std::string name = NativePath(path);
 
   // The file exists (empty) before anything goes over the wire; when it
   // can't be made, no request is sent and whatever was there stays.
@@ -148,7 +140,7 @@ bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchO
 
   CURL* h = handle.get();
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(h, CURLOPT_URL, url);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteToFile);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, message);
@@ -164,8 +156,10 @@ bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchO
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, options.stall_seconds);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connect_timeout_seconds);
   LimitToWebProtocols(h);
-  if (!options.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file.c_str());
-  if (options.on_progress) {
+  if (options.ca_file != nullptr && *options.ca_file != '\0') {
+    curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file);
+  }
+  if (options.on_progress != nullptr) {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -183,4 +177,4 @@ bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchO
   return ok;
 }
 
-}  // namespace qvx
+}  // namespace qvx::io

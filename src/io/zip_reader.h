@@ -8,7 +8,7 @@
 struct archive;
 struct archive_entry;
 
-namespace qvx {
+namespace qvx::io {
 
 struct ZipReaderFree {
   void operator()(archive* reader) const;
@@ -34,4 +34,4 @@ std::string ZipErrorText(archive* reader, const char* otherwise);
 // for an entry without a name.
 std::u16string ZipEntryName(archive_entry* entry);
 
-}  // namespace qvx
+}  // namespace qvx::io
