@@ -277,22 +277,32 @@ TEST_F(MainWindowTest, PaneFontIsCourierNewTenPoints) {
   EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
 }
 
+// The client area never gets smaller than the buttons' row: 355 x 30, five
+// pixels beyond the "?" button and below the row.
 TEST_F(MainWindowTest, SizeChangesPlaceThePane) {
   struct Case {
+    QSize asked;
     QSize client;
     QRect pane;
   };
   const Case cases[] = {
-      {{400, 200}, {8, 28, 385, 165}}, {{800, 500}, {8, 28, 785, 465}}, {{16, 36}, {8, 28, 1, 1}},
-      {{15, 35}, {8, 28, 0, 0}},       {{10, 20}, {8, 28, 0, 0}},  // below zero: zero
-      {{1, 1}, {8, 28, 0, 0}},
+      {{400, 200}, {400, 200}, {8, 28, 385, 165}},
+      {{800, 500}, {800, 500}, {8, 28, 785, 465}},
+      {{355, 36}, {355, 36}, {8, 28, 340, 1}},
+      {{355, 30}, {355, 30}, {8, 28, 340, 0}},  // below zero: zero
+      {{354, 29}, {355, 30}, {8, 28, 340, 0}},
+      {{1, 1}, {355, 30}, {8, 28, 340, 0}},
   };
   Open();
   for (const Case& c : cases) {
-    window->resize(c.client);
-    ASSERT_EQ(window->size(), c.client);
-    EXPECT_EQ(PaneRect(), c.pane) << c.client.width() << "x" << c.client.height();
+    window->resize(c.asked);
+    ASSERT_EQ(window->size(), c.client) << c.asked.width() << "x" << c.asked.height();
+    EXPECT_EQ(PaneRect(), c.pane) << c.asked.width() << "x" << c.asked.height();
   }
+  EXPECT_EQ(window->minimumSize(), QSize(355, 30));
+  const QRect help = Button("helpButton").geometry();
+  EXPECT_EQ(help.right() + 1 + 5, 355);
+  EXPECT_EQ(help.bottom() + 1 + 5, 30);
 }
 
 TEST_F(MainWindowTest, RestoreFromMinimisedPlacesThePaneOnce) {
@@ -304,18 +314,37 @@ TEST_F(MainWindowTest, RestoreFromMinimisedPlacesThePaneOnce) {
   EXPECT_EQ(PaneRect(), QRect(8, 28, 585, 265));
 }
 
-// A stored size of zero or less still gives a window that is shown (Qt leaves
-// an empty top-level unmapped, so it could never be closed): its client area
-// is 1 x 1, and the pane has no size.
-TEST_F(MainWindowTest, EmptyStoredSizeStillShowsTheWindow) {
-  state.settings.MainW = -40;
-  state.settings.MainH = 0;
-  Open();
-  EXPECT_EQ(PaneRect(), QRect(5, 28, 0, 0));
-  EXPECT_EQ(window->size(), QSize(1, 1));
-  EXPECT_FALSE(window->testAttribute(Qt::WA_OutsideWSRange));
-  ASSERT_NE(window->windowHandle(), nullptr);
-  EXPECT_TRUE(window->windowHandle()->isVisible());
+// A stored size too small for the buttons (zero or less included, which Qt
+// would leave unmapped) opens at the smallest size that shows them; the
+// stored values stay until the user resizes the window.
+TEST_F(MainWindowTest, AStoredSizeBelowTheButtonsOpensAtTheMinimum) {
+  const struct {
+    int w, h;
+    QSize client;
+  } cases[] = {
+      {-40, 0, {355, 30}},
+      {200, 100, {355, 100}},
+      {500, 20, {500, 30}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    state.settings.MainW = c.w;
+    state.settings.MainH = c.h;
+    Open();
+    EXPECT_EQ(window->size(), c.client);
+    EXPECT_EQ(PaneRect(), QRect(5, 28, c.client.width() - 15, std::max(0, c.client.height() - 35)));
+    EXPECT_FALSE(window->testAttribute(Qt::WA_OutsideWSRange));
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_TRUE(window->windowHandle()->isVisible());
+    WindowGeometry g = window->Geometry();
+    EXPECT_EQ((std::array{g.width, g.height}), (std::array{c.w, c.h}));
+    window->resize(c.client + QSize(10, 10));
+    QApplication::processEvents();
+    g = window->Geometry();
+    EXPECT_EQ((std::array{g.width, g.height}),
+              (std::array{c.client.width() + 10, c.client.height() + 10}));
+    window.reset();
+  }
 }
 
 TEST_F(MainWindowTest, HelpButtonShowsTheHelpText) {
