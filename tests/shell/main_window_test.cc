@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "settings/settings_file.h"
 #include "shell/pane_widget.h"
 #include "shell/qt_text.h"
 #include "shell/run_shell.h"
@@ -458,16 +460,33 @@ TEST_F(MainWindowTest, SortAndExportFillThePaneAndTheClipboard) {
   EXPECT_EQ(Pane().Text(), u"a b \r\n");
 }
 
+// The line names the folder looked in, made absolute where the stored base
+// folder is relative to the working directory (as the launcher's may be);
+// the line is wider than the pane, and the pane shows it from its start.
 TEST_F(MainWindowTest, RefreshOnAnEmptyBaseFolderSaysSoInThePane) {
+  const std::u16string here = std::filesystem::canonical(dir.path()).u16string() + u'/';
+  const struct {
+    std::u16string base, shown;
+  } cases[] = {
+      {state.settings.BaseFolder, state.settings.BaseFolder},
+      {u"relative/", here + u"relative/"},
+      {u"", here},
+  };
   Open();
-  state.keywords = {u"stale"};
-  Press("refreshButton");
-  EXPECT_EQ(Pane().Text(), u"No source found in \"" + state.settings.BaseFolder +
-                               u"Basic-master/QVX4179Basic/\". Press Download to fetch "
-                               u"the sources.");
-  EXPECT_TRUE(state.keywords.empty());
-  EXPECT_EQ(state.settings.MainSource,
-            state.settings.BaseFolder + u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToQString(c.base).toStdString());
+    state.settings.BaseFolder = c.base;
+    state.keywords = {u"stale"};
+    Press("refreshButton");
+    EXPECT_EQ(Pane().Text(), u"No source found in \"" + c.shown +
+                                 u"Basic-master/QVX4179Basic/\". Press Download to fetch "
+                                 u"the sources.");
+    EXPECT_TRUE(state.keywords.empty());
+    EXPECT_EQ(state.settings.MainSource, c.base + u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
+    QApplication::processEvents();
+    ASSERT_GT(Pane().horizontalScrollBar()->maximum(), 0) << "the line is wider than the pane";
+    EXPECT_EQ(Pane().horizontalScrollBar()->value(), 0);
+  }
 }
 
 TEST_F(MainWindowTest, AFailedDownloadStaysOnScreenAndKeepsTheList) {
@@ -545,6 +564,56 @@ TEST(RunShell, CloseStoresTheWindowGeometry) {
             "Functions = Functions_and_var_management.ino\r\nCommands = Commands.ino\r\n"
             "HTTP file = https://github.com/qvx4179/Basic/archive/master.zip\r\n"
             "[Group]\r\nMainX = 1\r\n");
+}
+
+// A second window on a settings file that another holds reads the settings,
+// says under the welcome that its changes will not be saved, and leaves the
+// file as the first window has it.
+TEST(RunShell, ASecondWindowSaysItsChangesWillNotBeSaved) {
+  TempDir dir;
+  WorkingDir cwd(dir.path());
+  const std::string bytes =
+      "\xEF\xBB\xBF\r\nMainX = 40\r\nMainY = 30\r\nMainW = 500\r\nMainH = 250\r\n"
+      "Folder = /data/\r\n";
+  WriteFileBytes(dir / "QVXbasic.ini", bytes);
+  SettingsFile first;  // the first window's hold on the file
+  ASSERT_TRUE(first.Open("QVXbasic.ini"));
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    MainWindow* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* w = qobject_cast<MainWindow*>(top)) window = w;
+    }
+    ASSERT_NE(window, nullptr);
+    checked = true;
+    EXPECT_EQ(window->size(), QSize(500, 250)) << "the settings are read all the same";
+    EXPECT_EQ(Child<PaneWidget>(*window, "pane").Text(),
+              u"Welcome!\r\nAnother window holds the settings file QVXbasic.ini: this window's "
+              u"changes will not be saved.");
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->move(70, 60);
+    QApplication::processEvents();
+    window->close();
+  });
+  EXPECT_EQ(RunShell(), 0);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(ReadFileBytes(dir / "QVXbasic.ini"), bytes);
+
+  // Once the first window has let go, a window holds the file itself and
+  // says nothing of it.
+  first.Close();
+  checked = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* w = qobject_cast<MainWindow*>(top)) {
+        checked = true;
+        EXPECT_EQ(Child<PaneWidget>(*w, "pane").Text(), u"Welcome!");
+        w->close();
+      }
+    }
+  });
+  EXPECT_EQ(RunShell(), 0);
+  EXPECT_TRUE(checked);
 }
 
 // The whole job through the buttons: download the sample archive into an
