@@ -1,9 +1,12 @@
 #include "keywords/refresh_keywords.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/path_parts.h"
+#include "base/text_codec.h"
 #include "keywords/keyword_sources.h"
 #include "keywords/read_source_text.h"
 #include "keywords/scan_text.h"
@@ -13,7 +16,20 @@ namespace qvx {
 std::u16string NoSourceFoundLine(const SourceLayout& layout) {
   std::u16string folder = SourceFolder(layout);
   std::replace(folder.begin(), folder.end(), u'\\', u'/');
-  if (folder.empty()) folder = u"./";
+  // A relative folder (the launcher's settings may hold one) is shown below
+  // the working directory it was looked for in.
+  if (!folder.starts_with(u'/')) {
+    while (folder.starts_with(u"./")) folder.erase(0, 2);
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error) {
+      std::u16string absolute = FromUtf8(here.native());
+      if (!absolute.ends_with(u'/')) absolute += u'/';
+      folder.insert(0, absolute);
+    } else if (folder.empty()) {
+      folder = u"./";
+    }
+  }
   return u"No source found in \"" + folder + u"\". Press Download to fetch the sources.";
 }
 

@@ -10,8 +10,8 @@
 namespace qvx {
 
 // The line of a Refresh that read none of the three sources: the folder looked
-// in (base folder + sub folder, "/" for every "\", "./" when both are empty)
-// and what to do about it.
+// in (base folder + sub folder, "/" for every "\", made absolute below the
+// working directory when it is relative) and what to do about it.
 std::u16string NoSourceFoundLine(const SourceLayout& layout);
 
 // Clears the pane and the list, then reads and scans the main, commands and

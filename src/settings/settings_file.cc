@@ -100,6 +100,7 @@ bool SettingsFile::Open(const std::string& name) {
   writable_ = false;
   changed_ = false;
   lock_error_ = 0;
+  held_elsewhere_ = false;
   lines_.clear();
 
   // Held for reading and writing under an exclusive lock while the program
@@ -113,6 +114,7 @@ bool SettingsFile::Open(const std::string& name) {
       writable_ = true;
     } else if (errno == EWOULDBLOCK || errno == EAGAIN) {
       writable_ = false;
+      held_elsewhere_ = true;
     } else {
       lock_error_ = errno;
       writable_ = true;

@@ -69,6 +69,10 @@ class SettingsFile {
   // holding it, since the last Open(); 0 when there was none.
   int LockError() const { return lock_error_; }
 
+  // Whether another process held the lock at the last Open(): the file was
+  // read, and nothing this run writes is ever written back.
+  bool HeldElsewhere() const { return held_elsewhere_; }
+
   // Closes (and writes out) any file that is open, then reads `name` without
   // holding it: no lock is taken, so a window that holds the file is neither
   // kept out nor waited for, and nothing is ever written back. Returns whether
@@ -111,6 +115,7 @@ class SettingsFile {
 
   LockFunction lock_;
   int lock_error_ = 0;
+  bool held_elsewhere_ = false;
   std::string name_;
   UniqueFd fd_;
   bool open_ = false;  // Open() ran and has not been closed since

@@ -21,6 +21,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "keywords/export_keywords.h"
@@ -65,6 +66,11 @@ constexpr ButtonSpec kButtons[] = {
 };
 constexpr int kButtonTop = 5;
 constexpr int kButtonHeight = 20;
+// The smallest client area that shows every button whole, with the margin
+// they keep at the left and top on the other two sides as well.
+constexpr QSize kMinimumClient(kButtons[std::size(kButtons) - 1].x +
+                                   kButtons[std::size(kButtons) - 1].width + kButtonTop,
+                               kButtonTop + kButtonHeight + kButtonTop);
 
 constexpr int kPaneLeftAtStart = 5;
 constexpr int kPaneLeft = 8;  // where every size event puts it
@@ -151,11 +157,9 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   setPalette(background);
   setAutoFillBackground(true);
 
-  // Qt never maps a top-level window with an empty client area, so a stored
-  // width or height of zero or less would leave an invisible window that
-  // can't be closed; with this minimum such a window opens as a frame around
-  // a 1 x 1 client area instead.
-  setMinimumSize(1, 1);
+  // The client area never gets smaller than the row of buttons, so all six
+  // stay in reach whatever size is stored or the user drags the frame to.
+  setMinimumSize(kMinimumClient);
   PlaceAtStart();
   const QSize client = size();
 
@@ -196,9 +200,12 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::PlaceAtStart() {
   const Settings& s = state_.settings;
-  const QRect stored(std::clamp(s.MainX, -kFarthest, kFarthest),
-                     std::clamp(s.MainY, -kFarthest, kFarthest), std::clamp(s.MainW, 1, kLargest),
-                     std::clamp(s.MainH, 1, kLargest));
+  // The stored corner is in device pixels, the stored client size in the
+  // layout's own logical pixels (never below the buttons' row).
+  const QPoint corner(std::clamp(s.MainX, -kFarthest, kFarthest),
+                      std::clamp(s.MainY, -kFarthest, kFarthest));
+  const QSize client = QSize(std::clamp(s.MainW, 1, kLargest), std::clamp(s.MainH, 1, kLargest))
+                           .expandedTo(minimumSize());
   // Every screen in device pixels, the primary one first.
   std::vector<QScreen*> screens;
   if (QScreen* primary = QGuiApplication::primaryScreen()) screens.push_back(primary);
@@ -209,9 +216,14 @@ void MainWindow::PlaceAtStart() {
   for (const QScreen* screen : screens) {
     areas.push_back(ScaleOf(*screen).ToDevice(screen->geometry()));
   }
-  const int index = ScreenHoldingMost(stored, areas);
+  // Which screen holds most of the window is judged at the primary screen's
+  // scale; the window is then fitted at the scale of the screen chosen.
+  const int index =
+      screens.empty()
+          ? -1
+          : ScreenHoldingMost(QRect(corner, ScaleOf(*screens.front()).ToDevice(client)), areas);
   if (index < 0) {
-    placed_ = stored;
+    placed_ = QRect(corner, client);
   } else {
     // The whole window on the screen that holds most of it; the outer frame
     // is not known before the window is shown, so this fits the client area
@@ -219,9 +231,10 @@ void MainWindow::PlaceAtStart() {
     // (FitFrameOnScreen).
     const QScreen& screen = *screens[static_cast<size_t>(index)];
     const ScreenScale scale = ScaleOf(screen);
-    const QRect fitted = FitInside(stored, scale.ToDevice(screen.availableGeometry()));
+    const QRect fitted = FitInside(QRect(corner, scale.ToDevice(client)),
+                                   scale.ToDevice(screen.availableGeometry()));
     placed_ = QRect(scale.ToLogical(fitted.topLeft()),
-                    scale.ToLogical(fitted.size()).boundedTo(screen.availableGeometry().size()));
+                    client.boundedTo(screen.availableGeometry().size()).expandedTo(minimumSize()));
   }
   const QScopedValueRollback placing(placing_, true);
   move(placed_.topLeft());  // outer frame position
@@ -234,7 +247,8 @@ void MainWindow::FitFrameOnScreen() {
   const QRect frame = frameGeometry();
   const QRect fitted = FitInside(frame, screen->availableGeometry());
   if (fitted == frame) return;
-  placed_ = QRect(fitted.topLeft(), size() - (frame.size() - fitted.size()));
+  placed_ =
+      QRect(fitted.topLeft(), (size() - (frame.size() - fitted.size())).expandedTo(minimumSize()));
   const QScopedValueRollback placing(placing_, true);
   move(placed_.topLeft());
   resize(placed_.size());
@@ -244,7 +258,8 @@ void MainWindow::NoteUserGeometry() {
   // Until the window is exposed the window system is still placing it;
   // after that, a change the program did not ask for is the user's (or the
   // window manager's on the user's behalf). Only the values that changed are
-  // taken, so a move does not round the stored size through the scale.
+  // taken, so a move does not round the stored size. The position is
+  // stored in device pixels, the size in logical ones, as the layout is.
   const QRect now(pos(), size());
   const QWindow* handle = windowHandle();
   if (placing_ || handle == nullptr || !handle->isExposed() || now == placed_ ||
@@ -259,9 +274,8 @@ void MainWindow::NoteUserGeometry() {
     s.MainY = device.y();
   }
   if (now.size() != placed_.size()) {
-    const QSize device = scale.ToDevice(now.size());
-    s.MainW = device.width();
-    s.MainH = device.height();
+    s.MainW = now.width();
+    s.MainH = now.height();
   }
   placed_ = now;
 }

@@ -54,7 +54,8 @@ class MainWindow : public QWidget {
   // The "?" command: the help text in a message box.
   void ShowHelp();
 
-  // The geometry to store: outer position and client size in device pixels.
+  // The geometry to store: outer position in device pixels and client size in
+  // logical pixels (the unit of the buttons and the pane).
   // It is the stored one until the user moves or resizes the window, then
   // where the user put it; the program's own placement at start (fitting the
   // window onto a screen) never changes it.
@@ -78,9 +79,9 @@ class MainWindow : public QWidget {
   // pane's) do nothing.
   void RunCommand(int id);
   void PlacePane();
-  // Opens the window at the stored geometry, converted from device pixels and
-  // moved (made smaller only where it must) fully onto the screen that holds
-  // most of it.
+  // Opens the window at the stored geometry (the corner converted from device
+  // pixels, the client size no smaller than the buttons' row), moved (made
+  // smaller only where it must) fully onto the screen that holds most of it.
   void PlaceAtStart();
   // Once the frame is known (first paint): the same for the outer frame.
   void FitFrameOnScreen();

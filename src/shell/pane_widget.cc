@@ -111,10 +111,13 @@ void PaneWidget::Flush() {
   end.insertText(pending_);
   own_edit_ = false;
   pending_.clear();
-  // Like a caret left after the inserted text, so the last line is in view.
+  // Like a caret left after the inserted text, so the last line is in view
+  // and typing goes on at the end; the view then goes back to the left edge,
+  // so a line wider than the pane is read from where it starts.
   QTextCursor caret = textCursor();
   caret.movePosition(QTextCursor::End);
   setTextCursor(caret);
+  horizontalScrollBar()->setValue(0);
 }
 
 void PaneWidget::PaintNow() {

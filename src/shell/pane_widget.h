@@ -31,7 +31,8 @@ class PaneWidget : public QPlainTextEdit, public OutputPane {
 
   // Replaces the content and scrolls back to the left edge.
   void SetText(std::u16string_view text) override;
-  // Adds `text` as the new last line; the view follows to the end.
+  // Adds `text` as the new last line; the view follows to the last line,
+  // at the left edge.
   void AppendLine(std::u16string_view text) override;
   void Clear() override;
   // The document's text, with what the user typed, plus any lines not yet

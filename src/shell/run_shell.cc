@@ -10,6 +10,7 @@
 #include "shell/caret_blink_limit.h"
 #include "shell/main_window.h"
 #include "shell/quit_signals.h"
+#include "shell/shell_strings.h"
 
 namespace qvx {
 
@@ -51,10 +52,17 @@ int RunShell() {
   {
     QuitSignals quit_signals;
     QObject::connect(&quit_signals, &QuitSignals::Received, window.get(), &MainWindow::RequestQuit);
-    // A settings file that could not be locked is still written at the end;
-    // the user is told that a second instance would not be kept out.
-    const int lock_error = settings_file.LockError();
-    window->Start(lock_error != 0 ? SettingsLockWarning(lock_error) : std::u16string());
+    // A second window reads the settings but leaves the file to the first,
+    // so what is changed in it is lost: it says so at once. A settings file
+    // that could not be locked is still written at the end; the user is told
+    // that a second instance would not be kept out.
+    std::u16string notice;
+    if (settings_file.HeldElsewhere()) {
+      notice = kSettingsHeldElsewhere;
+    } else if (const int lock_error = settings_file.LockError(); lock_error != 0) {
+      notice = SettingsLockWarning(lock_error);
+    }
+    window->Start(notice);
     QApplication::exec();
   }  // a signal from now on finds nobody reading: shutdown goes on undisturbed
 

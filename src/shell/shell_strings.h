@@ -8,6 +8,11 @@ namespace qvx {
 
 inline constexpr char16_t kWindowTitle[] = u"QVX4179Basic Keyword / Function list";
 inline constexpr char16_t kWelcome[] = u"Welcome!";
+// The line under the welcome when another window holds the settings file:
+// this one reads the settings but never writes them back.
+inline constexpr char16_t kSettingsHeldElsewhere[] =
+    u"Another window holds the settings file QVXbasic.ini: this window's changes will not be "
+    u"saved.";
 
 // The buttons' labels; "&" marks the letter that Alt presses the button with
 // (shown underlined). "?" has no letter: Alt+H and F1 press it.

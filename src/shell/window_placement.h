@@ -1,6 +1,6 @@
-// Where the main window opens: the stored geometry is in device pixels (the
-// screen's own pixels, whatever the scale), and the window must lie fully on
-// one screen.
+// Where the main window opens: the stored position is in device pixels (the
+// screen's own pixels, whatever the scale), the stored client size in logical
+// pixels, and the window must lie fully on one screen.
 #pragma once
 
 #include <QRect>

@@ -129,12 +129,26 @@ TEST_F(RefreshKeywordsTest, NoSourceSaysWhereItLookedAndSuggestsDownload) {
                              u"Basic-master/QVX4179Basic/\". Press Download to fetch the sources.");
   EXPECT_TRUE(keywords.empty());
 
-  // Both folders empty: the working directory.
-  settings.BaseFolder = u"";
-  settings.SubFolder = u"";
+  // A relative folder is named below the working directory it was looked for
+  // in (the launcher's settings may hold one); both folders empty name the
+  // working directory itself.
   WorkingDir inside(dir.path());
-  Refresh();
-  EXPECT_EQ(pane.Text(), u"No source found in \"./\". Press Download to fetch the sources.");
+  const std::u16string here = std::filesystem::canonical(dir.path()).u16string() + u'/';
+  const struct {
+    std::u16string base, sub, shown;
+  } cases[] = {
+      {u"", u"", here},
+      {u"sources\\", u"Basic-master\\QVX4179Basic\\", here + u"sources/Basic-master/QVX4179Basic/"},
+      {u"./", u"x/", here + u"x/"},
+      {u"", u"Basic-master/", here + u"Basic-master/"},
+  };
+  for (const auto& c : cases) {
+    settings.BaseFolder = c.base;
+    settings.SubFolder = c.sub;
+    Refresh();
+    EXPECT_EQ(pane.Text(),
+              u"No source found in \"" + c.shown + u"\". Press Download to fetch the sources.");
+  }
 }
 
 TEST_F(RefreshKeywordsTest, AnEmptySourceGivesItsTwoLinesOnly) {

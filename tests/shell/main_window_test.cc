@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <string>
 
+#include "settings/settings_file.h"
 #include "shell/pane_widget.h"
 #include "shell/qt_text.h"
 #include "shell/run_shell.h"
@@ -277,22 +279,32 @@ TEST_F(MainWindowTest, PaneFontIsCourierNewTenPoints) {
   EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
 }
 
+// The client area never gets smaller than the buttons' row: 355 x 30, five
+// pixels beyond the "?" button and below the row.
 TEST_F(MainWindowTest, SizeChangesPlaceThePane) {
   struct Case {
+    QSize asked;
     QSize client;
     QRect pane;
   };
   const Case cases[] = {
-      {{400, 200}, {8, 28, 385, 165}}, {{800, 500}, {8, 28, 785, 465}}, {{16, 36}, {8, 28, 1, 1}},
-      {{15, 35}, {8, 28, 0, 0}},       {{10, 20}, {8, 28, 0, 0}},  // below zero: zero
-      {{1, 1}, {8, 28, 0, 0}},
+      {{400, 200}, {400, 200}, {8, 28, 385, 165}},
+      {{800, 500}, {800, 500}, {8, 28, 785, 465}},
+      {{355, 36}, {355, 36}, {8, 28, 340, 1}},
+      {{355, 30}, {355, 30}, {8, 28, 340, 0}},  // below zero: zero
+      {{354, 29}, {355, 30}, {8, 28, 340, 0}},
+      {{1, 1}, {355, 30}, {8, 28, 340, 0}},
   };
   Open();
   for (const Case& c : cases) {
-    window->resize(c.client);
-    ASSERT_EQ(window->size(), c.client);
-    EXPECT_EQ(PaneRect(), c.pane) << c.client.width() << "x" << c.client.height();
+    window->resize(c.asked);
+    ASSERT_EQ(window->size(), c.client) << c.asked.width() << "x" << c.asked.height();
+    EXPECT_EQ(PaneRect(), c.pane) << c.asked.width() << "x" << c.asked.height();
   }
+  EXPECT_EQ(window->minimumSize(), QSize(355, 30));
+  const QRect help = Button("helpButton").geometry();
+  EXPECT_EQ(help.right() + 1 + 5, 355);
+  EXPECT_EQ(help.bottom() + 1 + 5, 30);
 }
 
 TEST_F(MainWindowTest, RestoreFromMinimisedPlacesThePaneOnce) {
@@ -304,18 +316,37 @@ TEST_F(MainWindowTest, RestoreFromMinimisedPlacesThePaneOnce) {
   EXPECT_EQ(PaneRect(), QRect(8, 28, 585, 265));
 }
 
-// A stored size of zero or less still gives a window that is shown (Qt leaves
-// an empty top-level unmapped, so it could never be closed): its client area
-// is 1 x 1, and the pane has no size.
-TEST_F(MainWindowTest, EmptyStoredSizeStillShowsTheWindow) {
-  state.settings.MainW = -40;
-  state.settings.MainH = 0;
-  Open();
-  EXPECT_EQ(PaneRect(), QRect(5, 28, 0, 0));
-  EXPECT_EQ(window->size(), QSize(1, 1));
-  EXPECT_FALSE(window->testAttribute(Qt::WA_OutsideWSRange));
-  ASSERT_NE(window->windowHandle(), nullptr);
-  EXPECT_TRUE(window->windowHandle()->isVisible());
+// A stored size too small for the buttons (zero or less included, which Qt
+// would leave unmapped) opens at the smallest size that shows them; the
+// stored values stay until the user resizes the window.
+TEST_F(MainWindowTest, AStoredSizeBelowTheButtonsOpensAtTheMinimum) {
+  const struct {
+    int w, h;
+    QSize client;
+  } cases[] = {
+      {-40, 0, {355, 30}},
+      {200, 100, {355, 100}},
+      {500, 20, {500, 30}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    state.settings.MainW = c.w;
+    state.settings.MainH = c.h;
+    Open();
+    EXPECT_EQ(window->size(), c.client);
+    EXPECT_EQ(PaneRect(), QRect(5, 28, c.client.width() - 15, std::max(0, c.client.height() - 35)));
+    EXPECT_FALSE(window->testAttribute(Qt::WA_OutsideWSRange));
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_TRUE(window->windowHandle()->isVisible());
+    WindowGeometry g = window->Geometry();
+    EXPECT_EQ((std::array{g.width, g.height}), (std::array{c.w, c.h}));
+    window->resize(c.client + QSize(10, 10));
+    QApplication::processEvents();
+    g = window->Geometry();
+    EXPECT_EQ((std::array{g.width, g.height}),
+              (std::array{c.client.width() + 10, c.client.height() + 10}));
+    window.reset();
+  }
 }
 
 TEST_F(MainWindowTest, HelpButtonShowsTheHelpText) {
@@ -429,16 +460,33 @@ TEST_F(MainWindowTest, SortAndExportFillThePaneAndTheClipboard) {
   EXPECT_EQ(Pane().Text(), u"a b \r\n");
 }
 
+// The line names the folder looked in, made absolute where the stored base
+// folder is relative to the working directory (as the launcher's may be);
+// the line is wider than the pane, and the pane shows it from its start.
 TEST_F(MainWindowTest, RefreshOnAnEmptyBaseFolderSaysSoInThePane) {
+  const std::u16string here = std::filesystem::canonical(dir.path()).u16string() + u'/';
+  const struct {
+    std::u16string base, shown;
+  } cases[] = {
+      {state.settings.BaseFolder, state.settings.BaseFolder},
+      {u"relative/", here + u"relative/"},
+      {u"", here},
+  };
   Open();
-  state.keywords = {u"stale"};
-  Press("refreshButton");
-  EXPECT_EQ(Pane().Text(), u"No source found in \"" + state.settings.BaseFolder +
-                               u"Basic-master/QVX4179Basic/\". Press Download to fetch "
-                               u"the sources.");
-  EXPECT_TRUE(state.keywords.empty());
-  EXPECT_EQ(state.settings.MainSource,
-            state.settings.BaseFolder + u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToQString(c.base).toStdString());
+    state.settings.BaseFolder = c.base;
+    state.keywords = {u"stale"};
+    Press("refreshButton");
+    EXPECT_EQ(Pane().Text(), u"No source found in \"" + c.shown +
+                                 u"Basic-master/QVX4179Basic/\". Press Download to fetch "
+                                 u"the sources.");
+    EXPECT_TRUE(state.keywords.empty());
+    EXPECT_EQ(state.settings.MainSource, c.base + u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
+    QApplication::processEvents();
+    ASSERT_GT(Pane().horizontalScrollBar()->maximum(), 0) << "the line is wider than the pane";
+    EXPECT_EQ(Pane().horizontalScrollBar()->value(), 0);
+  }
 }
 
 TEST_F(MainWindowTest, AFailedDownloadStaysOnScreenAndKeepsTheList) {
@@ -516,6 +564,56 @@ TEST(RunShell, CloseStoresTheWindowGeometry) {
             "Functions = Functions_and_var_management.ino\r\nCommands = Commands.ino\r\n"
             "HTTP file = https://github.com/qvx4179/Basic/archive/master.zip\r\n"
             "[Group]\r\nMainX = 1\r\n");
+}
+
+// A second window on a settings file that another holds reads the settings,
+// says under the welcome that its changes will not be saved, and leaves the
+// file as the first window has it.
+TEST(RunShell, ASecondWindowSaysItsChangesWillNotBeSaved) {
+  TempDir dir;
+  WorkingDir cwd(dir.path());
+  const std::string bytes =
+      "\xEF\xBB\xBF\r\nMainX = 40\r\nMainY = 30\r\nMainW = 500\r\nMainH = 250\r\n"
+      "Folder = /data/\r\n";
+  WriteFileBytes(dir / "QVXbasic.ini", bytes);
+  SettingsFile first;  // the first window's hold on the file
+  ASSERT_TRUE(first.Open("QVXbasic.ini"));
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    MainWindow* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* w = qobject_cast<MainWindow*>(top)) window = w;
+    }
+    ASSERT_NE(window, nullptr);
+    checked = true;
+    EXPECT_EQ(window->size(), QSize(500, 250)) << "the settings are read all the same";
+    EXPECT_EQ(Child<PaneWidget>(*window, "pane").Text(),
+              u"Welcome!\r\nAnother window holds the settings file QVXbasic.ini: this window's "
+              u"changes will not be saved.");
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->move(70, 60);
+    QApplication::processEvents();
+    window->close();
+  });
+  EXPECT_EQ(RunShell(), 0);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(ReadFileBytes(dir / "QVXbasic.ini"), bytes);
+
+  // Once the first window has let go, a window holds the file itself and
+  // says nothing of it.
+  first.Close();
+  checked = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* w = qobject_cast<MainWindow*>(top)) {
+        checked = true;
+        EXPECT_EQ(Child<PaneWidget>(*w, "pane").Text(), u"Welcome!");
+        w->close();
+      }
+    }
+  });
+  EXPECT_EQ(RunShell(), 0);
+  EXPECT_TRUE(checked);
 }
 
 // The whole job through the buttons: download the sample archive into an

@@ -76,6 +76,31 @@ TEST(PaneWidget, SetTextScrollsBackToTheLeftEdge) {
   EXPECT_EQ(bar->value(), 0);
 }
 
+// An appended line wider than the pane is shown from its start, and the
+// last line is in view, from its start.
+TEST(PaneWidget, AppendedLinesAreShownFromTheLastLinesStart) {
+  PaneWidget pane;
+  pane.resize(200, 120);
+  pane.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+  for (int i = 0; i < 20; ++i) pane.AppendLine(u"line");
+  pane.AppendLine(std::u16string(500, u'w'));
+  pane.Flush();
+  QScrollBar* across = pane.horizontalScrollBar();
+  QScrollBar* down = pane.verticalScrollBar();
+  ASSERT_GT(across->maximum(), 0) << "the line must be wider than the pane";
+  ASSERT_GT(down->maximum(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(across->value(), 0);
+  // The caret, at the end of the last line, is in view from top to bottom.
+  const QRect caret = pane.cursorRect();
+  EXPECT_GE(caret.top(), 0);
+  EXPECT_LE(caret.bottom(), pane.viewport()->height());
+  // What the user types still goes on at the end of the text.
+  QTest::keyClicks(&pane, "x");
+  EXPECT_TRUE(pane.Text().ends_with(u"wx"));
+}
+
 // Buffered lines reach the document by themselves once the event loop runs.
 TEST(PaneWidget, AppendedLinesReachTheDocumentWhenTheLoopRuns) {
   PaneWidget pane;

@@ -1,8 +1,11 @@
 // The window's geometry at the screen's scale: ctest runs these at
-// QT_SCALE_FACTOR 1, 1.25, 1.5 and 2. The settings file holds device pixels.
+// QT_SCALE_FACTOR 1, 1.25, 1.5 and 2, and on screens of several sizes. The
+// settings file holds the position in device pixels and the client size in
+// logical pixels, the unit of the buttons and the pane.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <array>
@@ -11,12 +14,15 @@
 #include "settings/settings.h"
 #include "shell/main_window.h"
 #include "support/fake_chooser.h"
+#include "support/qt_helpers.h"
 #include "support/temp_dir.h"
 
 namespace qvx {
 namespace {
 
 std::array<int, 4> Stored(const Settings& s) { return {s.MainX, s.MainY, s.MainW, s.MainH}; }
+
+int Times(int value, double ratio) { return static_cast<int>(std::lround(value * ratio)); }
 
 class WindowScale : public ::testing::Test {
  protected:
@@ -53,16 +59,16 @@ class WindowScale : public ::testing::Test {
   test::FakeChooser chooser;
 };
 
-TEST_F(WindowScale, AHundredStartsCoverTheStoredPixelsAndStoreThemUnchanged) {
+TEST_F(WindowScale, AHundredStartsOpenAtTheStoredValuesAndStoreThemUnchanged) {
   const std::array<int, 4> stored = Stored(state.settings);
   for (int cycle = 0; cycle < 100; ++cycle) {
     std::unique_ptr<MainWindow> window = Open();
     if (cycle == 0) {
-      // The stored device pixels, to within one logical pixel's rounding.
+      // The stored device pixels, to within one logical pixel's rounding;
+      // the client size exactly, in logical pixels.
       EXPECT_NEAR(window->x() * ratio, 101, ratio);
       EXPECT_NEAR(window->y() * ratio, 53, ratio);
-      EXPECT_NEAR(window->width() * ratio, 481, ratio);
-      EXPECT_NEAR(window->height() * ratio, 331, ratio);
+      EXPECT_EQ(window->size(), QSize(481, 331));
     }
     Close(std::move(window));
     ASSERT_EQ(Stored(state.settings), stored) << "after start " << cycle + 1;
@@ -70,25 +76,69 @@ TEST_F(WindowScale, AHundredStartsCoverTheStoredPixelsAndStoreThemUnchanged) {
 }
 
 // A move or resize once the window is up (the window system reports it as it
-// reports the user's) is stored in device pixels; a move keeps the stored
-// size exactly, a resize the stored position.
-TEST_F(WindowScale, TheUsersMoveAndResizeAreStoredInDevicePixels) {
+// reports the user's): the position is stored in device pixels, the size in
+// logical ones; a move keeps the stored size exactly, a resize the stored
+// position.
+TEST_F(WindowScale, TheUsersMoveAndResizeAreStored) {
   std::unique_ptr<MainWindow> window = Open();
   window->move(100, 80);
   QApplication::processEvents();
   WindowGeometry g = window->Geometry();
   EXPECT_EQ((std::array{g.x, g.y, g.width, g.height}),
-            (std::array{static_cast<int>(std::lround(100 * ratio)),
-                        static_cast<int>(std::lround(80 * ratio)), 481, 331}));
+            (std::array{Times(100, ratio), Times(80, ratio), 481, 331}));
 
-  window->resize(300, 200);
+  window->resize(400, 200);
   QApplication::processEvents();
   g = window->Geometry();
-  EXPECT_EQ(
-      (std::array{g.x, g.y, g.width, g.height}),
-      (std::array{
-          static_cast<int>(std::lround(100 * ratio)), static_cast<int>(std::lround(80 * ratio)),
-          static_cast<int>(std::lround(300 * ratio)), static_cast<int>(std::lround(200 * ratio))}));
+  EXPECT_EQ((std::array{g.x, g.y, g.width, g.height}),
+            (std::array{Times(100, ratio), Times(80, ratio), 400, 200}));
+
+  // The stored size opens the same layout at the next start.
+  Close(std::move(window));
+  window = Open();
+  EXPECT_EQ(window->size(), QSize(400, 200));
+}
+
+// The window as a first start makes it, and as a file written at 100 % left
+// it (sizes then were device pixels, which at 100 % are logical ones): at any
+// scale and on any screen all six buttons lie inside the window and on the
+// screen, and the frame lies on the screen.
+TEST(WindowOnScreen, AllSixButtonsAreOnTheScreen) {
+  const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+  const struct {
+    const char* what;
+    int x, y, w, h;
+  } cases[] = {
+      {"defaults", 200, 200, 680, 330},
+      {"a large window at 100 %", 40, 30, 1000, 700},
+      {"the bottom-right corner at 100 %", 1800, 1000, 680, 330},
+      {"a size below the buttons", 0, 0, 100, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellState state;
+    state.settings.MainX = c.x;
+    state.settings.MainY = c.y;
+    state.settings.MainW = c.w;
+    state.settings.MainH = c.h;
+    state.settings.BaseFolder = u"/nowhere/";
+    test::FakeChooser chooser;
+    MainWindow window(state, &chooser);
+    window.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(room.contains(window.frameGeometry()))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    for (const char* name : {"configButton", "downloadButton", "refreshButton", "sortButton",
+                             "exportButton", "helpButton"}) {
+      const auto& button = test::Child<QPushButton>(window, name);
+      EXPECT_TRUE(window.rect().contains(button.geometry())) << name;
+      EXPECT_TRUE(room.contains(QRect(button.mapToGlobal(QPoint(0, 0)), button.size()))) << name;
+    }
+    const WindowGeometry g = window.Geometry();
+    EXPECT_EQ((std::array{g.x, g.y, g.width, g.height}), (std::array{c.x, c.y, c.w, c.h}))
+        << "fitting the window onto the screen is no reason to change the file";
+  }
 }
 
 }  // namespace

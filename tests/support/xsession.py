@@ -12,10 +12,12 @@ which stops openbox and Xvfb again however the block ends.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 
 class Failure(Exception):
@@ -114,7 +116,8 @@ def run_test(name, usage, test, tools=TOOLS):
 
 
 class XSession:
-    """Xvfb (1280x1024, 24 bits) on a free display, openbox managing it.
+    """Xvfb (1280x1024 unless screen says otherwise, 24 bits) on a free
+    display, openbox managing it.
 
     scratch is a folder of the caller's; the session makes "runtime" in it
     for XDG_RUNTIME_DIR, with private_home also "home" for HOME and
@@ -124,9 +127,10 @@ class XSession:
     display.
     """
 
-    def __init__(self, scratch, private_home=False, framebuffer=False):
+    def __init__(self, scratch, private_home=False, framebuffer=False, screen=(1280, 1024)):
         self.procs = []
         self.fbdir = None
+        self.screen = screen
         try:
             self._start(scratch, private_home, framebuffer)
         except BaseException:
@@ -134,7 +138,7 @@ class XSession:
             raise
 
     def _start(self, scratch, private_home, framebuffer):
-        options = ["-screen", "0", "1280x1024x24", "-nolisten", "tcp"]
+        options = ["-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp"]
         if framebuffer:
             self.fbdir = os.path.join(scratch, "fb")
             os.mkdir(self.fbdir)
@@ -208,6 +212,17 @@ class XSession:
         return (values["Absolute upper-left X"] - left, values["Absolute upper-left Y"] - top,
                 values["Width"], values["Height"])
 
+    def pixels(self):
+        """The screen's pixels, straight from Xvfb's framebuffer file (a
+        session made with framebuffer)."""
+        with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
+            data = f.read()
+        (header_size, _, _, depth, width, height, _, byte_order, _, _, _, bits_per_pixel,
+         bytes_per_line, _, _, _, _, _, _, ncolors) = struct.unpack(">20I", data[:80])
+        check(depth == 24 and bits_per_pixel == 32, "unexpected framebuffer format")
+        offset = header_size + 12 * ncolors
+        return Framebuffer(data[offset:], width, height, bytes_per_line, byte_order)
+
     def close(self):
         """Stops openbox, then Xvfb. Safe to call more than once."""
         for proc in reversed(self.procs):
@@ -225,3 +240,43 @@ class XSession:
     def __exit__(self, *exc):
         self.close()
         return False
+
+
+class Framebuffer:
+    """The screen's pixels at one moment, as XSession.pixels() read them."""
+
+    def __init__(self, data, width, height, stride, byte_order):
+        self.data, self.width, self.height, self.stride = data, width, height, stride
+        self.little = byte_order == 0
+
+    def rgb(self, x, y):
+        i = y * self.stride + 4 * x
+        b0, b1, b2, b3 = self.data[i:i + 4]
+        return (b2, b1, b0) if self.little else (b1, b2, b3)
+
+    def dark_pixels(self, x0, y0, x1, y1):
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+                   if sum(self.rgb(x, y)) < 3 * 110)
+
+    def png(self, x0, y0, x1, y1):
+        """The PNG file of the rectangle from (x0, y0) up to (x1, y1), cut to
+        the screen."""
+        x0, y0 = max(0, x0), max(0, y0)
+        x1, y1 = min(self.width, x1), min(self.height, y1)
+        rows = bytearray()
+        for y in range(y0, y1):
+            rows.append(0)
+            for x in range(x0, x1):
+                rows.extend(self.rgb(x, y))
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        return (b"\x89PNG\r\n\x1a\n"
+                + chunk(b"IHDR", struct.pack(">IIBBBBB", x1 - x0, y1 - y0, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+    def write_png(self, path, x0, y0, x1, y1):
+        with open(path, "wb") as f:
+            f.write(self.png(x0, y0, x1, y1))
