@@ -62,7 +62,8 @@ for path in ./usr/bin/qvxkeywords ./usr/bin/qvxkeywords-cli \
   ./usr/share/zsh/vendor-completions/_qvxkeywords-cli \
   ./usr/share/fish/vendor_completions.d/qvxkeywords-cli.fish \
   ./usr/share/doc/qvxkeywords/copyright ./usr/share/doc/qvxkeywords/changelog.gz \
-  ./usr/share/doc/qvxkeywords/README.md.gz ./usr/share/doc/qvxkeywords/docs/syntax-files.md.gz; do
+  ./usr/share/doc/qvxkeywords/README.md.gz ./usr/share/doc/qvxkeywords/docs/syntax-files.md.gz \
+  ./usr/share/doc/qvxkeywords/docs/files-and-formats.md.gz; do
   grep -qE " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 
