@@ -173,6 +173,18 @@ class ReadmeTest(unittest.TestCase):
             self.assertEqual(len(exported), 1, "no example exported the list")
             self.assertIn(b"PRINT", exported[0].read_bytes())
 
+    def test_the_readme_starts_with_a_short_quick_start(self):
+        markdown = pathlib.Path(README).read_text(encoding="utf-8")
+        sections = re.split(r"^## ", markdown, flags=re.M)
+        self.assertTrue(sections[1].startswith("Quick start\n"), "the first section is no quick start")
+        body = sections[1].split("\n", 1)[1].strip("\n")
+        self.assertLessEqual(len(body.splitlines()), 15, "the quick start is longer than 15 lines")
+        blocks, _ = fenced_blocks(body)
+        commands = "".join(block.text for block in blocks if block.language == "sh")
+        for step in ("download", "install"):
+            self.assertRegex(commands, rf"qvxkeywords-cli .*{step}")
+        self.assertIn(".bas", body)
+
     def test_a_failing_or_unmarked_example_is_reported(self):
         markdown = textwrap.dedent("""\
             # t
