@@ -1,17 +1,21 @@
-# The two commands of the README: `make run` and `make test`; `make bench`
-# times the program against reference tools (bench/run_benchmarks.py).
+# The commands of the README: `make install PREFIX=DIR`, `make run` and
+# `make test`; `make bench` times the program against reference tools
+# (bench/run_benchmarks.py).
 # Each target installs only the package sets it needs (scripts/install-deps):
 # `make run` and `make demo` what the two programs need, `make test` the test
 # and packaging tools too, `make bench` and `make fuzz-smoke` their own.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Where `make install` puts both programs (PREFIX/bin) and what comes with
+# them; a relative PREFIX is taken from the repository root.
+PREFIX ?= /usr/local
 # WERROR=ON turns every compiler warning into an error (CI builds so).
 WERROR ?= OFF
 # BENCHMARKS=ON builds the benchmarks of bench/ too; `make bench` sets it.
 BENCHMARKS ?= OFF
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps deps-test deps-bench configure configure-tests program programs build run test \
+.PHONY: deps deps-test deps-bench configure configure-tests programs build run install test \
         test-sanitize fuzz-build fuzz-smoke bench format demo package clean
 
 deps:
@@ -34,11 +38,7 @@ configure: deps
 configure-tests: deps-test
 	@$(CONFIGURE) -DQVX_REQUIRE_TESTS=ON >/dev/null
 
-# The program alone: what `make run` needs.
-program: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target qvxkeywords
-
-# Both programs: what `make demo` needs.
+# Both programs (and their module): what `make run` and `make demo` need.
 programs: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target qvxkeywords qvxkeywords-cli
 
@@ -46,8 +46,21 @@ programs: configure
 build: configure-tests
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: program
-	@./scripts/run-program $(BUILD)/qvxkeywords
+# Says where the command line is, then starts the window.
+run: programs
+	@./scripts/run-program $(BUILD)/qvxkeywords $(BUILD)/qvxkeywords-cli
+
+# Both programs with everything an installation carries, below PREFIX, from
+# a build tree of their own without the tests: it is configured for PREFIX,
+# since the desktop entry names the launcher by its installed path, and its
+# install target relinks the programs with their installed run path.
+INSTALL_BUILD ?= $(BUILD)/install
+install: deps
+	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+	  -DQVX_BENCHMARKS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=$(WERROR) \
+	  -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX)) >/dev/null
+	@cmake --build $(INSTALL_BUILD) -j $(JOBS) --target install
+	@echo "qvxkeywords and qvxkeywords-cli are in $(abspath $(PREFIX))/bin"
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

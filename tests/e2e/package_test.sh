@@ -114,7 +114,8 @@ grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/qvxkeywords.svg" ||
 # Manual pages, AppStream data and shell completion as installed.
 checks="$src/tests/packaging"
 bash "$checks/manual_pages_test.sh" "$root/usr/bin/qvxkeywords-cli" \
-  "$root/usr/share/man/man1/qvxkeywords.1.gz" "$root/usr/share/man/man1/qvxkeywords-cli.1.gz" ||
+  "$root/usr/share/man/man1/qvxkeywords.1.gz" "$root/usr/share/man/man1/qvxkeywords-cli.1.gz" \
+  "$root/usr/bin/qvxkeywords" ||
   fail "the manual pages"
 bash "$checks/metainfo_test.sh" "$root/usr/share/metainfo/$id.metainfo.xml" "$desktop" \
   "$package_version" || fail "the AppStream data"

@@ -2,10 +2,14 @@
 # The manual pages render without a warning from man and groff, and the
 # command line's page describes every command and option its --help names.
 #
-# usage: manual_pages_test.sh QVXKEYWORDS_CLI WINDOW_PAGE CLI_PAGE
+# The window's page describes the options its --help names, and the CLI
+# page's examples show the editors set up.
+#
+# usage: manual_pages_test.sh QVXKEYWORDS_CLI WINDOW_PAGE CLI_PAGE QVXKEYWORDS
 set -uo pipefail
 
 cli=$1
+window=$4
 failures=0
 fail() {
   echo "manual pages: FAILED: $*" >&2
@@ -48,5 +52,16 @@ for format in $formats; do
     fail "the CLI page's EDITORS section does not say where a $format file goes"
 done
 
+window_text=$(render "$2")
+window_help=$("$window" --help) || { echo "$window --help failed" >&2; exit 1; }
+window_options=$(grep -oE '^  (-[a-z], )?--?[a-z-]+' <<<"$window_help" | tr ',' '\n' | tr -d ' ')
+[[ -n $window_options ]] || { echo "no options in $window --help" >&2; exit 1; }
+for option in $window_options; do
+  grep -qE -- "(^| |\[)$option( |,|\]|\$)" <<<"$window_text" || fail "the window's page does not describe $option"
+done
+grep -qi "takes no arguments" <<<"$window_text" && fail "the window's page says it takes no arguments"
+sed -n '/^EXAMPLES$/,/^[A-Z]/p' <<<"$cli_text" | grep -qE "qvxkeywords-cli .*install" ||
+  fail "the CLI page's EXAMPLES do not show install"
+
 ((failures == 0)) || exit 1
-echo "manual pages: both render cleanly; the CLI page covers every command, option and format"
+echo "manual pages: both render cleanly and cover every command, option and format"
