@@ -149,7 +149,7 @@ bool SettingsFile::OpenReadOnly(const std::string& name, std::string* err) {
   errno = 0;
   const UniqueFd file = OpenRegularFile(name, O_RDONLY | O_NOCTTY | O_NONBLOCK, 0, &info);
   if (!file.valid()) {
-    if (err != nullptr) *err = errno != 0 ? std::strerror(errno) : "not a regular file";
+    if (err != nullptr) *err = errno != 0 ? ErrnoText(errno) : "not a regular file";
     return false;
   }
   if (static_cast<std::uintmax_t>(info.st_size) > kMaxSettingsFileBytes) {
