@@ -1,5 +1,6 @@
 # The commands of the README: `make install PREFIX=DIR`, `make run` and
-# `make test`; `make bench` times the program against reference tools
+# `make test`; `make check` is the quick loop of build and tests for a
+# prepared machine; `make bench` times the program against reference tools
 # (bench/run_benchmarks.py).
 # Each target installs only the package sets it needs (scripts/install-deps):
 # `make run` and `make demo` what the two programs need, `make test` the test
@@ -15,7 +16,7 @@ WERROR ?= OFF
 BENCHMARKS ?= OFF
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps deps-test deps-bench configure configure-tests programs build run install test \
+.PHONY: deps deps-test deps-bench configure configure-tests program programs build run install test check \
         test-sanitize fuzz-build fuzz-smoke bench format demo package clean
 
 deps:
@@ -64,6 +65,16 @@ install: deps
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The edit-compile-test loop: builds everything and runs the unit, command-line
+# and lint tests, with no apt-get, no npm and no package build. A test that
+# needs npm's packages runs once `make test` has installed them.
+NPM_TESTS_WAITING = $(if $(wildcard tests/cli/lsp/node/node_modules/.package-lock.json),,lsp_protocol)
+check:
+	@$(CONFIGURE) -DQVX_REQUIRE_TESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L '^(unit|cli|lint)$$' \
+	  $(if $(NPM_TESTS_WAITING),-E '^($(NPM_TESTS_WAITING))$$')
 
 bench: BENCHMARKS = ON
 bench: deps-bench build

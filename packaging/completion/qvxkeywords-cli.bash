@@ -42,7 +42,7 @@ _qvxkeywords_cli() {
   done
 
   if [[ $cur == -* && -z $options_done ]]; then
-    local options="--settings --folder --url -o -q --quiet -h --help --version"
+    local options="--settings --folder --url -o -q --quiet -v --verbose -h --help --version"
     case $command in
       list) options+=" --json" ;;
       syntax) options+=" --case-sensitive --extension" ;;
@@ -57,7 +57,11 @@ _qvxkeywords_cli() {
   local editors="vim neovim gtksourceview kate sublime vscode geany notepadpp helix"
   case $command in
     "")
-      COMPREPLY=($(compgen -W "download list sort export syntax completion install uninstall diff lsp" -- "$cur"))
+      COMPREPLY=($(compgen -W "download list sort export syntax completion install uninstall diff lsp help" -- "$cur"))
+      ;;
+    help)
+      ((${#arguments[@]} == 0)) &&
+        COMPREPLY=($(compgen -W "download list sort export syntax completion install uninstall diff lsp help" -- "$cur"))
       ;;
     syntax)
       ((${#arguments[@]} == 0)) &&

@@ -1,6 +1,6 @@
 # fish completion for qvxkeywords-cli
 
-set -l commands download list sort export syntax completion install uninstall diff lsp
+set -l commands download list sort export syntax completion install uninstall diff lsp help
 set -l syntax_formats vim gtksourceview kate textmate sublime notepadpp geany vscode
 set -l completion_formats vim vim-tags sublime geany notepadpp
 set -l editors vim neovim gtksourceview kate sublime vscode geany notepadpp helix
@@ -8,11 +8,12 @@ set -l no_command "not __fish_seen_subcommand_from $commands"
 
 complete -c qvxkeywords-cli -f
 
-complete -c qvxkeywords-cli -l settings -r -F -d 'Read the settings from FILE instead of QVXbasic.ini'
+complete -c qvxkeywords-cli -l settings -r -F -d 'Read the settings from FILE instead of the found QVXbasic.ini'
 complete -c qvxkeywords-cli -l folder -r -f -a '(__fish_complete_directories)' -d 'The base folder, instead of "Folder"'
 complete -c qvxkeywords-cli -l url -x -d 'The archive\'s address, instead of "HTTP file"'
-complete -c qvxkeywords-cli -s o -r -F -d 'Write the result to FILE instead of standard output'
+complete -c qvxkeywords-cli -s o -r -F -d 'Write the result to FILE (- for standard output)'
 complete -c qvxkeywords-cli -s q -l quiet -d 'No progress and no warnings on standard error'
+complete -c qvxkeywords-cli -s v -l verbose -d 'Say which settings file was read'
 complete -c qvxkeywords-cli -s h -l help -d 'The usage text'
 complete -c qvxkeywords-cli -l version -d 'The program\'s version'
 
@@ -26,6 +27,8 @@ complete -c qvxkeywords-cli -n $no_command -a install -d 'Put highlighting, comp
 complete -c qvxkeywords-cli -n $no_command -a uninstall -d 'Remove what install wrote'
 complete -c qvxkeywords-cli -n $no_command -a diff -d 'Keywords added and removed between two folders or archives'
 complete -c qvxkeywords-cli -n $no_command -a lsp -d 'A language server for editors on standard input and output'
+complete -c qvxkeywords-cli -n $no_command -a help -d 'The help, or the help of one command'
+complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from help; and not __fish_seen_subcommand_from $commands[1..-2]" -a "$commands" -d 'Command'
 
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from list" -l json -d 'One JSON object per keyword'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from syntax; and not __fish_seen_subcommand_from $syntax_formats" -a "$syntax_formats" -d 'Format'

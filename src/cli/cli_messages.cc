@@ -1,6 +1,7 @@
 #include "cli/cli_messages.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "base/native_path.h"
@@ -21,5 +22,15 @@ QString Quoted(std::u16string_view path) {
 }
 
 QString ShownPath(std::u16string_view path) { return QString::fromStdString(NativePath(path)); }
+
+QString AbsoluteShownPath(std::u16string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty() || native.front() != '/') {
+    std::error_code ignored;
+    const std::string cwd = std::filesystem::current_path(ignored).string();
+    if (!cwd.empty()) native = cwd + (cwd.back() == '/' ? "" : "/") + native;
+  }
+  return QString::fromStdString(native);
+}
 
 }  // namespace qvx

@@ -1,69 +1,111 @@
 // Every text of qvxkeywords-cli that the user sees besides its results, in
-// one place.
+// one place: the help of each command and option, and the lines around them.
 #pragma once
 
 namespace qvx {
 
 inline constexpr char kCliName[] = "qvxkeywords-cli";
 
-inline constexpr char kCliUsage[] =
+inline constexpr char kUsageHead[] =
     R"(Usage: qvxkeywords-cli [OPTIONS] COMMAND [ARGS]
 
 Builds the keyword and function list of the QVX4179Basic interpreter from its
 sources, as the qvxkeywords window does, for scripts and editors.
-
-Commands:
-  download              fetch the archive at "HTTP file" into the base folder
-                        and unpack it there, as the Download button does
-  list [--json]         the keywords in the order found, one per line;
-                        --json: an array of objects with "keyword",
-                        "category" (version, command or function), "file"
-                        and "line"
-  sort                  exactly the text that Sort puts on the clipboard
-  export                exactly the text that Export puts on the clipboard
-  syntax FORMAT [--case-sensitive] [--extension EXT]
-                        a syntax file for the language "qvxbasic" ("QVX
-                        Basic"); FORMAT is vim, gtksourceview, kate,
-                        textmate, sublime, notepadpp, geany (Geany's
-                        filetypes.QVXBasic.conf) or vscode (a .vsix for
-                        code --install-extension); keywords match
-                        ignoring case unless --case-sensitive; files of
-                        the extension EXT (default bas) are QVX Basic
-  completion FORMAT [--case-sensitive]
-                        a completion file alone: vim (the ftplugin),
-                        vim-tags, sublime, geany (tags) or notepadpp
-  install [EDITOR...] [--extension EXT] [--dry-run] [--notepadpp-dir DIR]
-                        puts highlighting, completion and the file
-                        association into the user's editors: vim, neovim,
-                        gtksourceview, kate, sublime, vscode, geany,
-                        notepadpp (under Wine), helix; with no EDITOR,
-                        every editor whose program or user folder is found.
-                        Neovim, Kate and Helix also get the language server
-                        (lsp) set up, for the sources install read.
-                        Replaces only files it wrote itself; a foreign
-                        file is left alone and reported (exit status 1)
-  uninstall [EDITOR...] [--dry-run] [--notepadpp-dir DIR]
-                        removes what install wrote, nothing else
-  diff OLD NEW          keywords added (+) and removed (-) between two base
-                        folders or two ZIP archives, in sort order
-  lsp [--case-sensitive]
-                        a language server (LSP) on standard input and output:
-                        completion, hover and highlighting of the keywords,
-                        read again whenever the sources change
-
-Options:
-  --settings FILE       read the settings from FILE instead of QVXbasic.ini
-                        in the working directory (never written)
-  --folder DIR          the base folder, instead of "Folder"
-  --url URL             the archive's address, instead of "HTTP file"
-  -o FILE               write the result to FILE (replaced in one step)
-                        instead of standard output
-  -q, --quiet           no progress and no warnings on standard error
-  -h, --help            this text
-  --version             the program's version
-
-Exit status: 0 done; 1 failed (download failed, no source found, file not
-written), for diff: differences found; 2 bad usage, for diff: trouble.
 )";
+
+inline constexpr char kUsageTail[] =
+    R"(
+Exit status: 0 done; 1 failed (download failed, no source found, file not
+written), for diff: differences found; 2 bad usage, for diff: trouble;
+130 stopped by Ctrl-C.
+)";
+
+// A command's help: what follows its name on the command line, and what it
+// does, one line of the help per line here.
+struct CommandHelp {
+  const char* synopsis;
+  const char* description;
+};
+
+inline constexpr CommandHelp kDownloadHelp = {
+    "download",
+    "fetch the archive at \"HTTP file\" into the base folder\n"
+    "and unpack it there, as the Download button does"};
+inline constexpr CommandHelp kListHelp = {"list [--json]",
+                                          "the keywords in the order found, one per line;\n"
+                                          "--json: an array of objects with \"keyword\",\n"
+                                          "\"category\" (version, command or function), \"file\"\n"
+                                          "and \"line\""};
+inline constexpr CommandHelp kSortHelp = {"sort",
+                                          "exactly the text that Sort puts on the clipboard"};
+inline constexpr CommandHelp kExportHelp = {"export",
+                                            "exactly the text that Export puts on the clipboard"};
+inline constexpr CommandHelp kSyntaxHelp = {"syntax FORMAT [--case-sensitive] [--extension EXT]",
+                                            "a syntax file for the language \"qvxbasic\" (\"QVX\n"
+                                            "Basic\"); FORMAT is vim, gtksourceview, kate,\n"
+                                            "textmate, sublime, notepadpp, geany (Geany's\n"
+                                            "filetypes.QVXBasic.conf) or vscode (a .vsix for\n"
+                                            "code --install-extension); keywords match\n"
+                                            "ignoring case unless --case-sensitive; files of\n"
+                                            "the extension EXT (default bas) are QVX Basic"};
+inline constexpr CommandHelp kCompletionHelp = {"completion FORMAT [--case-sensitive]",
+                                                "a completion file alone: vim (the ftplugin),\n"
+                                                "vim-tags, sublime, geany (tags) or notepadpp"};
+inline constexpr CommandHelp kInstallHelp = {
+    "install [EDITOR...] [--extension EXT] [--dry-run] [--notepadpp-dir DIR]",
+    "puts highlighting, completion and the file\n"
+    "association into the user's editors: vim, neovim,\n"
+    "gtksourceview, kate, sublime, vscode, geany,\n"
+    "notepadpp (under Wine), helix; with no EDITOR,\n"
+    "every editor whose program or user folder is found.\n"
+    "Neovim, Kate and Helix also get the language server\n"
+    "(lsp) set up, for the sources install read.\n"
+    "Replaces only files it wrote itself; a foreign\n"
+    "file is left alone and reported (exit status 1)"};
+inline constexpr CommandHelp kUninstallHelp = {
+    "uninstall [EDITOR...] [--dry-run] [--notepadpp-dir DIR]",
+    "removes what install wrote, nothing else"};
+inline constexpr CommandHelp kDiffHelp = {"diff OLD NEW",
+                                          "keywords added (+) and removed (-) between two base\n"
+                                          "folders or two ZIP archives, in sort order"};
+inline constexpr CommandHelp kLspHelp = {"lsp [--case-sensitive]",
+                                         "a language server (LSP) on standard input and output:\n"
+                                         "completion, hover and highlighting of the keywords,\n"
+                                         "read again whenever the sources change"};
+inline constexpr CommandHelp kHelpHelp = {"help [COMMAND]",
+                                          "this text, or the help of COMMAND alone"};
+
+// The options every command reads its settings with, in the help's order;
+// `goes_with` in the option table of command_line.cc says which command
+// takes which.
+inline constexpr CommandHelp kSettingsOptionHelp = {
+    "--settings FILE",
+    "read the settings from FILE (never written); without\n"
+    "it, QVXbasic.ini in the working directory, else the\n"
+    "window's own, ~/.config/qvxkeywords/QVXbasic.ini\n"
+    "(below $XDG_CONFIG_HOME when that is set)"};
+inline constexpr CommandHelp kFolderOptionHelp = {"--folder DIR",
+                                                  "the base folder, instead of \"Folder\""};
+inline constexpr CommandHelp kUrlOptionHelp = {"--url URL",
+                                               "the archive's address, instead of \"HTTP file\""};
+inline constexpr CommandHelp kOutputOptionHelp = {
+    "-o FILE",
+    "write the result to FILE (replaced in one step)\n"
+    "instead of standard output; -o - is standard output"};
+inline constexpr CommandHelp kQuietOptionHelp = {"-q, --quiet",
+                                                 "no progress and no warnings on standard error"};
+inline constexpr CommandHelp kVerboseOptionHelp = {
+    "-v, --verbose", "say on standard error which settings file was read"};
+inline constexpr CommandHelp kHelpOptionHelp = {"-h, --help",
+                                                "this text; after a command, its help alone"};
+inline constexpr CommandHelp kVersionOptionHelp = {"--version", "the program's version"};
+
+// The two lines `lsp` says on standard error when started on a terminal,
+// where no editor is talking to it.
+inline constexpr char kLspOnTerminal[] =
+    "qvxkeywords-cli lsp: a language server, speaking LSP on standard input and output; an "
+    "editor starts it, a terminal can't talk to it (Ctrl-D or Ctrl-C ends it)\n"
+    "qvxkeywords-cli lsp: 'qvxkeywords-cli install neovim' (or kate, helix) sets an editor up "
+    "to start it; others: run 'qvxkeywords-cli lsp' as the editor's server for .bas files\n";
 
 }  // namespace qvx

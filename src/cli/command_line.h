@@ -1,11 +1,12 @@
 // The command line of qvxkeywords-cli: global options, one command and its
-// arguments, checked before anything runs.
+// arguments, checked before anything runs, and the help that describes them.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <variant>
+#include <string>
+#include <vector>
 
 #include "editors/completion_files.h"
 #include "editors/editor_install.h"
@@ -30,11 +31,13 @@ enum class CliCommand {
 
 struct CliRequest {
   CliCommand command = CliCommand::kHelp;
+  std::optional<CliCommand> help_for;     // help: the command whose help is asked
   std::optional<QString> settings_file;   // --settings
   std::optional<QString> folder;          // --folder, overrides "Folder"
   std::optional<QString> url;             // --url, overrides "HTTP file"
-  std::optional<QString> output;          // -o; standard output when unset
+  std::optional<QString> output;          // -o; standard output when unset (or "-")
   bool quiet = false;                     // no progress, no warnings
+  bool verbose = false;                   // say which settings file was read
   bool json = false;                      // list --json
   bool case_sensitive = false;            // syntax, completion, install, lsp
   std::optional<SyntaxFormat> format;     // syntax: FORMAT of a syntax file
@@ -47,10 +50,20 @@ struct CliRequest {
 };
 
 // Parses `arguments` (the program's name first, as argv gives it). Returns
-// the request, or one line that says what is wrong with the command line.
-// --help and --version win over everything else on the line. The syntax
-// format is parsed here, once, against the formats the program writes, and
-// so are the editors of install and uninstall.
-std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments);
+// the request, or nullopt with `err` set to one line that says what is wrong
+// with the command line. --help and --version win over everything else on
+// the line; after a command, --help asks for that command's help, as
+// "help COMMAND" does. The syntax format is parsed here, once, against the
+// formats the program writes, and so are the editors of install and
+// uninstall.
+std::optional<CliRequest> ParseCommandLine(const QStringList& arguments, std::string* err);
+
+// The name a command is given on the command line ("list"); "" for
+// --version.
+const char* CommandName(CliCommand command);
+
+// The whole help, or with `command` that command's own: its synopsis, what
+// it does and the options it takes.
+std::string HelpText(std::optional<CliCommand> command);
 
 }  // namespace qvx

@@ -6,7 +6,7 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-void Interrupt(int) { g_interrupted = 1; }
+void Interrupt(int signal) { g_interrupted = signal; }
 
 }  // namespace
 
@@ -23,5 +23,7 @@ InterruptScope::~InterruptScope() {
 }
 
 bool InterruptScope::Interrupted() { return g_interrupted != 0; }
+
+int InterruptScope::Caught() { return g_interrupted; }
 
 }  // namespace qvx

@@ -20,6 +20,10 @@ class InterruptScope {
   // Whether one of the signals came since the scope began.
   static bool Interrupted();
 
+  // The signal that came during the last scope, after it ended too; 0 when
+  // none did. The program ends with the status a shell shows for it.
+  static int Caught();
+
  private:
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction previous_[std::size(kSignals)]{};

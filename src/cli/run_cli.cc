@@ -1,6 +1,7 @@
 #include "cli/run_cli.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "cli/cli_settings.h"
 #include "cli/cli_strings.h"
 #include "cli/command_line.h"
+#include "cli/interrupt_scope.h"
 #include "cli/lsp/run_language_server.h"
 #include "cli/result_text.h"
 #include "cli/run_download.h"
@@ -27,9 +29,9 @@ namespace {
 // Writes a command's result where -o says; `failure` is the exit status
 // when it can't be written.
 int Emit(const CliRequest& request, const QByteArray& bytes, int failure) {
-  QString error;
-  if (!WriteOutput(request.output, bytes, error)) {
-    PrintLine(error);
+  std::string err;
+  if (!WriteOutput(request.output, bytes, &err)) {
+    PrintLine(QString::fromStdString(err));
     return failure;
   }
   return kDone;
@@ -43,8 +45,7 @@ int RunOnTree(const CliRequest& request, const Settings& settings,
   return Emit(request, text_of(*keywords), kFailed);
 }
 
-// Each side of diff is a base folder or a ZIP archive. Differences found
-// give 1, so trouble gives 2, as diff(1) has it.
+// Each side of diff is a base folder or a ZIP archive.
 int RunDiff(const CliRequest& request, const Settings& settings) {
   std::vector<FoundKeyword> sides[2];
   const QString* paths[2] = {&request.old_source, &request.new_source};
@@ -53,7 +54,7 @@ int RunDiff(const CliRequest& request, const Settings& settings) {
     struct stat info {};
     if (::stat(NativePath(path).c_str(), &info) != 0) {
       PrintLine(QStringLiteral("cannot find %1").arg(Quoted(path)));
-      return kBadUsage;
+      return kTrouble;
     }
     std::optional<std::vector<FoundKeyword>> keywords;
     if (S_ISDIR(info.st_mode)) {
@@ -63,64 +64,99 @@ int RunDiff(const CliRequest& request, const Settings& settings) {
     } else {
       keywords = ArchiveKeywords(settings, path, request.quiet);
     }
-    if (!keywords) return kBadUsage;
+    if (!keywords) return kTrouble;
     sides[i] = std::move(*keywords);
   }
   const std::vector<KeywordChange> changes = DiffKeywords(sides[0], sides[1]);
-  const int written = Emit(request, DiffText(changes), kBadUsage);
+  const int written = Emit(request, DiffText(changes), kTrouble);
   if (written != kDone) return written;
-  return changes.empty() ? kDone : kFailed;
+  return changes.empty() ? kDone : kDifferencesFound;
+}
+
+// A package is a ZIP archive: on a terminal it would show as escaped bytes,
+// so it goes only to a file or a pipe.
+bool RefusesBinaryOnTerminal(const CliRequest& request) {
+  if (request.editor_file != EditorFile::kVsCodePackage || request.output ||
+      ::isatty(STDOUT_FILENO) != 1) {
+    return false;
+  }
+  PrintLine(
+      QStringLiteral("the vscode package is a ZIP archive, not text for a terminal: write "
+                     "it with -o FILE.vsix, or into a pipe"));
+  return true;
+}
+
+int RunLsp(const CliRequest& request, const Settings& settings) {
+  if (::isatty(STDIN_FILENO) == 1) std::fputs(kLspOnTerminal, stderr);
+  return RunLanguageServer(settings,
+                           {.case_sensitive = request.case_sensitive, .version = QVX_VERSION});
+}
+
+// Runs the command of a request whose settings are loaded.
+int RunCommand(const CliRequest& request, const Settings& settings) {
+  switch (request.command) {
+    case CliCommand::kDownload:
+      return RunDownload(settings,
+                         request.settings_file ? request.settings_file->toStdString()
+                                               : std::string(kSettingsFileName),
+                         request.quiet);
+    case CliCommand::kDiff:
+      return RunDiff(request, settings);
+    case CliCommand::kLsp:
+      return RunLsp(request, settings);
+    case CliCommand::kList:
+      return RunOnTree(request, settings, [&request](const auto& keywords) {
+        return ListText(keywords, request.json);
+      });
+    case CliCommand::kSort:
+      return RunOnTree(request, settings, SortText);
+    case CliCommand::kExport:
+      return RunOnTree(request, settings, ExportText);
+    case CliCommand::kSyntax:
+    case CliCommand::kCompletion:
+      return RunEditorFile(request, settings);
+    case CliCommand::kInstall:
+      return RunInstall(request, settings);
+    case CliCommand::kHelp:
+    case CliCommand::kVersion:
+    case CliCommand::kUninstall:
+      break;
+  }
+  return kFailed;
 }
 
 }  // namespace
 
 int RunCli(const QStringList& arguments) {
-  const auto parsed = ParseCommandLine(arguments);
-  if (const QString* error = std::get_if<QString>(&parsed)) {
-    PrintLine(QStringLiteral("%1 (see %2 --help)").arg(*error, QLatin1String(kCliName)));
+  std::string err;
+  std::optional<CliRequest> request = ParseCommandLine(arguments, &err);
+  if (!request) {
+    PrintLine(QString::fromStdString(err));
     return kBadUsage;
   }
-  const CliRequest& request = std::get<CliRequest>(parsed);
-  Settings settings;
-  const auto loaded = [&request, &settings] { return LoadCliSettings(request, settings); };
-  switch (request.command) {
+  switch (request->command) {
     case CliCommand::kHelp:
-      std::fputs(kCliUsage, stdout);
+      std::fputs(HelpText(request->help_for).c_str(), stdout);
       return kDone;
     case CliCommand::kVersion:
       std::printf("%s %s\n", kCliName, QVX_VERSION);
       return kDone;
-    case CliCommand::kDownload:
-      return loaded() ? RunDownload(settings,
-                                    request.settings_file ? request.settings_file->toStdString()
-                                                          : std::string(kSettingsFileName),
-                                    request.quiet)
-                      : kFailed;
-    case CliCommand::kDiff:
-      return loaded() ? RunDiff(request, settings) : kBadUsage;
-    case CliCommand::kLsp:
-      return loaded() ? RunLanguageServer(settings, {.case_sensitive = request.case_sensitive,
-                                                     .version = QVX_VERSION})
-                      : kFailed;
-    case CliCommand::kList:
-      return loaded() ? RunOnTree(request, settings,
-                                  [&request](const auto& keywords) {
-                                    return ListText(keywords, request.json);
-                                  })
-                      : kFailed;
-    case CliCommand::kSort:
-      return loaded() ? RunOnTree(request, settings, SortText) : kFailed;
-    case CliCommand::kExport:
-      return loaded() ? RunOnTree(request, settings, ExportText) : kFailed;
-    case CliCommand::kSyntax:
-    case CliCommand::kCompletion:
-      return loaded() ? RunEditorFile(request, settings) : kFailed;
-    case CliCommand::kInstall:
-      return loaded() ? RunInstall(request, settings) : kFailed;
     case CliCommand::kUninstall:
-      return RunUninstall(request);
+      return RunUninstall(*request);
+    default:
+      break;
   }
-  return kFailed;
+  if (RefusesBinaryOnTerminal(*request)) return kBadUsage;
+  Settings settings;
+  int status;
+  if (!LoadCliSettings(*request, settings)) {
+    status = request->command == CliCommand::kDiff ? kTrouble : kFailed;
+  } else {
+    status = RunCommand(*request, settings);
+  }
+  // Ctrl-C (or SIGTERM, SIGHUP) stopped the command and it cleaned up.
+  if (const int signal = InterruptScope::Caught(); signal != 0) return kStoppedBySignal + signal;
+  return status;
 }
 
 }  // namespace qvx

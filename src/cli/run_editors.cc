@@ -54,9 +54,9 @@ int RunEditorFile(const CliRequest& request, const Settings& settings) {
     PrintLine(QString::fromStdString(error));
     return kFailed;
   }
-  QString write_error;
-  if (!WriteOutput(request.output, QByteArray::fromStdString(*bytes), write_error)) {
-    PrintLine(write_error);
+  std::string err;
+  if (!WriteOutput(request.output, QByteArray::fromStdString(*bytes), &err)) {
+    PrintLine(QString::fromStdString(err));
     return kFailed;
   }
   return kDone;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "cli/cli_messages.h"
+#include "cli/cli_strings.h"
+#include "keywords/keyword_list.h"
 #include "retrieval/read_archive_sources.h"
 
 namespace qvx {
@@ -12,8 +14,8 @@ namespace {
 
 // A list cut at the limit would pass for the whole one, so nothing is given.
 void SayTooMany(std::u16string_view where) {
-  PrintLine(
-      QStringLiteral("more than 1,000,000 keywords in %1: nothing listed").arg(Quoted(where)));
+  PrintLine(QStringLiteral("more than %1 keywords in %2: nothing listed")
+                .arg(QString::fromStdString(GroupedDigits(kMaxKeywords)), Quoted(where)));
 }
 
 void WarnUnread(const std::vector<std::u16string>& unread, bool quiet) {
@@ -28,8 +30,10 @@ void WarnUnread(const std::vector<std::u16string>& unread, bool quiet) {
 std::optional<std::vector<FoundKeyword>> TreeKeywords(const Settings& settings, bool quiet) {
   CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
   if (collected.sources_read == 0) {
-    PrintLine(QStringLiteral("no source found below '%1'")
-                  .arg(ShownPath(settings.BaseFolder + settings.SubFolder)));
+    PrintLine(QStringLiteral("no source found below '%1': fetch them with '%2 download', or name "
+                             "the folder that holds them with --folder")
+                  .arg(AbsoluteShownPath(settings.BaseFolder + settings.SubFolder),
+                       QLatin1String(kCliName)));
     return std::nullopt;
   }
   if (collected.too_many) {

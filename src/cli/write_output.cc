@@ -107,22 +107,21 @@ std::string EscapeControls(std::string_view text) {
   return shown;
 }
 
-bool WriteOutput(const std::optional<QString>& path, const QByteArray& bytes, QString& error) {
+bool WriteOutput(const std::optional<QString>& path, const QByteArray& bytes, std::string* err) {
   if (!path) {
     const std::string shown = ::isatty(STDOUT_FILENO) == 1
                                   ? EscapeControls({bytes.constData(), size_t(bytes.size())})
                                   : bytes.toStdString();
     if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() ||
         std::fflush(stdout) != 0) {
-      error = QStringLiteral("cannot write to standard output: %1")
-                  .arg(QString::fromStdString(ErrnoText(errno)));
+      *err = "cannot write to standard output: " + ErrnoText(errno);
       return false;
     }
     return true;
   }
   std::string why;
   if (!WriteToPath(path->toStdString(), bytes, &why)) {
-    error = QStringLiteral("cannot write '%1': %2").arg(*path, QString::fromStdString(why));
+    *err = "cannot write '" + path->toStdString() + "': " + why;
     return false;
   }
   return true;

@@ -21,10 +21,10 @@ namespace qvx {
 // in the same folder that is renamed over the target, so the target holds
 // either its old content or all of the new one.
 //
-// Returns false and sets `error` to one line when the bytes could not all
-// be written; a regular file then keeps its old content (or stays absent)
-// and no temporary file is left.
-bool WriteOutput(const std::optional<QString>& path, const QByteArray& bytes, QString& error);
+// Returns false and sets `err` to one line when the bytes could not all be
+// written; a regular file then keeps its old content (or stays absent) and
+// no temporary file is left.
+bool WriteOutput(const std::optional<QString>& path, const QByteArray& bytes, std::string* err);
 
 // `text` (UTF-8) with every control character spelled out, so that text
 // read from downloaded sources can't drive the terminal it is shown on:

@@ -15,8 +15,11 @@ using KeywordList = std::vector<std::u16string>;
 // can't exhaust the memory of the window or the command line.
 inline constexpr std::size_t kMaxKeywords = 1'000'000;
 
+// `count` with a comma between groups of three digits ("1,000,000"), the
+// way the lines about the limit write it.
+std::string GroupedDigits(std::size_t count);
+
 // The pane's last line when a refresh stopped at kMaxKeywords.
-inline constexpr char16_t kTooManyKeywords[] =
-    u"Too many keywords: only the first 1,000,000 are listed";
+std::u16string TooManyKeywordsLine();
 
 }  // namespace qvx

@@ -44,7 +44,7 @@ void RefreshKeywords(const SourceLayout& layout, KeywordList& keywords, OutputPa
     ++read;
     pane.AppendLine(u"Reading \"" + FilePart(source.path) + u"\"");
     if (!ScanText(*bytes, source.marker, pane, keywords)) {
-      pane.AppendLine(kTooManyKeywords);
+      pane.AppendLine(TooManyKeywordsLine());
       return;
     }
   }

@@ -19,7 +19,7 @@ std::u16string NoSourceFoundLine(const SourceLayout& layout);
 // source that can't be read is passed over without a word; when not one of
 // the three could be read, one line (NoSourceFoundLine) names the folder
 // looked in and suggests Download. Past kMaxKeywords the refresh stops, and
-// the pane ends with kTooManyKeywords. The window keeps the full source
+// the pane ends with TooManyKeywordsLine(). The window keeps the full source
 // paths in its settings record by RecomposePaths, which this leaves to it.
 void RefreshKeywords(const SourceLayout& layout, KeywordList& keywords, OutputPane& pane);
 

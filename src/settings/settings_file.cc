@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/error_text.h"
 #include "base/text_codec.h"
 
 namespace qvx {
@@ -67,19 +68,23 @@ std::string WholeText(int fd) {
   return bytes ? std::string(bytes->view()) : std::string();
 }
 
-bool ReplaceContent(int fd, std::string_view content) {
+// Returns 0, or the errno of what failed.
+int ReplaceContent(int fd, std::string_view content) {
   bool complete = false;
+  errno = 0;
   const std::optional<FileBytes> old = ReadFileBytes(fd, /*stop_at_zero=*/false, &complete);
-  if (!old || !complete) return false;  // what would be put back is unknown
+  if (!old || !complete) return errno != 0 ? errno : EIO;  // what would be put back is unknown
   const size_t reserve = std::max(old->size(), content.size());
-  if (posix_fallocate(fd, 0, static_cast<off_t>(reserve)) != 0) {
+  if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(reserve)); error != 0) {
     // A reservation that failed half way may have made the file longer.
     [[maybe_unused]] const int cut = ftruncate(fd, static_cast<off_t>(old->size()));
-    return false;
+    return error;
   }
-  if (PutContent(fd, content)) return true;
+  errno = 0;
+  if (PutContent(fd, content)) return 0;
+  const int error = errno != 0 ? errno : EIO;
   PutContent(fd, old->view());
-  return false;
+  return error;
 }
 
 }  // namespace
@@ -146,7 +151,7 @@ bool SettingsFile::OpenReadOnly(const std::string& name, std::string* err) {
   errno = 0;
   const UniqueFd file = OpenRegularFile(name, O_RDONLY | O_NOCTTY | O_NONBLOCK, 0, &info);
   if (!file.valid()) {
-    if (err != nullptr) *err = errno != 0 ? std::strerror(errno) : "not a regular file";
+    if (err != nullptr) *err = errno != 0 ? ErrnoText(errno) : "not a regular file";
     return false;
   }
   if (static_cast<std::uintmax_t>(info.st_size) > kMaxSettingsFileBytes) {
@@ -182,27 +187,35 @@ std::vector<SettingsLine> ParseSettingsText(std::string_view bytes) {
     text = ToUtf8(FromLatin1(bytes));
   }
 
+  // Each line holds the bytes up to the next one that isn't blank; blank
+  // lines ahead of the first line are not held.
   std::string_view rest = text;
   while (!rest.empty()) {
     const size_t end = rest.find_first_of("\r\n");
+    const size_t next = end == std::string_view::npos ? rest.size() : end + 1;
     std::string_view line = TrimLeadingBlanks(rest.substr(0, end));
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (line.empty()) continue;
+    const std::string_view held = rest.substr(0, next);
+    rest.remove_prefix(next);
+    if (line.empty()) {
+      if (!lines.empty()) lines.back().text += held;
+      continue;
+    }
 
     if (line.front() == ';') {
       line.remove_prefix(1);
       if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-      lines.push_back({Kind::kComment, std::string(line), {}});
+      lines.push_back({Kind::kComment, std::string(line), {}, std::string(held)});
     } else if (line.front() == '[') {
       line.remove_prefix(1);
-      lines.push_back({Kind::kGroup, std::string(line.substr(0, line.find(']'))), {}});
+      lines.push_back(
+          {Kind::kGroup, std::string(line.substr(0, line.find(']'))), {}, std::string(held)});
     } else {
       const size_t eq = line.find('=');
       std::string_view key = TrimTrailingBlanks(line.substr(0, eq));
       std::string_view value = eq == std::string_view::npos
                                    ? std::string_view()
                                    : TrimLeadingBlanks(line.substr(eq + 1));
-      lines.push_back({Kind::kEntry, std::string(key), std::string(value)});
+      lines.push_back({Kind::kEntry, std::string(key), std::string(value), std::string(held)});
     }
   }
   return lines;
@@ -275,6 +288,7 @@ void SettingsFile::Write(std::u16string_view key, std::string value) {
     SettingsLine& line = lines_[static_cast<size_t>(i)];
     line.key = std::move(key_bytes);  // the key takes the case of the write
     line.value = std::move(value);
+    line.text.clear();  // written in the program's own form
   } else {
     // New entries go ahead of the first group, in the order written.
     auto at = lines_.begin();
@@ -290,8 +304,16 @@ std::string ComposeSettingsText(const std::vector<SettingsLine>& lines) {
   // not pile up.
   std::string out(kByteOrderMark);
   out += "\r\n";
-  bool first_group = true;
+  bool group_seen = false;
   for (const SettingsLine& line : lines) {
+    // The last line of a file may lack its line break.
+    if (out.back() != '\n' && out.back() != '\r') out += "\r\n";
+    const bool later_group = line.kind == Kind::kGroup && group_seen;
+    if (line.kind == Kind::kGroup) group_seen = true;
+    if (!line.text.empty()) {
+      out += line.text;
+      continue;
+    }
     switch (line.kind) {
       case Kind::kEntry:
         out += line.key + " = " + line.value;
@@ -300,8 +322,7 @@ std::string ComposeSettingsText(const std::vector<SettingsLine>& lines) {
         out += "; " + line.key;
         break;
       case Kind::kGroup:
-        if (!first_group) out += "\r\n";
-        first_group = false;
+        if (later_group) out += "\r\n";
         out += "[" + line.key + "]";
         break;
     }
@@ -310,17 +331,26 @@ std::string ComposeSettingsText(const std::vector<SettingsLine>& lines) {
   return out;
 }
 
-void SettingsFile::Close() {
-  if (!open_) return;
-  if (changed_ && writable_) WriteOut(ComposeSettingsText(lines_));
+bool SettingsFile::Close(std::string* err) {
+  if (!open_) return true;
+  std::string why;
+  if (changed_ && writable_) {
+    const std::string content = ComposeSettingsText(lines_);
+    if (content.size() > kMaxSettingsFileBytes) {
+      why = "they would make it larger than 1 MiB";
+    } else if (const int error = WriteOut(content); error != 0) {
+      why = ErrnoText(error);
+    }
+  }
+  if (!why.empty() && err != nullptr) {
+    *err = "the settings were not saved to '" + name_ + "': " + why;
+  }
   Release();
+  return why.empty();
 }
 
-void SettingsFile::WriteOut(const std::string& content) {
-  if (fd_.valid()) {
-    ReplaceContent(fd_.get(), content);
-    return;
-  }
+int SettingsFile::WriteOut(const std::string& content) {
+  if (fd_.valid()) return ReplaceContent(fd_.get(), content);
   // No file was held: it is created under the kept name, and removed again
   // when it can't be written whole. A file that has appeared by now is
   // replaced as a held one would be.
@@ -329,8 +359,11 @@ void SettingsFile::WriteOut(const std::string& content) {
   if (!created && errno == EEXIST) {
     file.Reset(::open(name_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   }
-  if (!file.valid() || !IsRegularFile(file.get())) return;
-  if (!ReplaceContent(file.get(), content) && created) ::unlink(name_.c_str());
+  if (!file.valid()) return errno;
+  if (!IsRegularFile(file.get())) return EINVAL;
+  const int error = ReplaceContent(file.get(), content);
+  if (error != 0 && created) ::unlink(name_.c_str());
+  return error;
 }
 
 void SettingsFile::Release() {

@@ -12,13 +12,22 @@
 
 namespace qvx {
 
-// One line of the settings file as it is held: blank lines are not held.
+// One line of the settings file as it is held: blank lines are not held
+// apart, they belong to the line above them.
 struct SettingsLine {
   enum class Kind { kEntry, kComment, kGroup };
   Kind kind;
   std::string key;    // entry key, comment text or group name; UTF-8 bytes
   std::string value;  // entry value; UTF-8 bytes
-  bool operator==(const SettingsLine&) const = default;
+  // The line as it was read (UTF-8), from its first byte up to the next
+  // line: its leading blanks, its line break and the blank lines after it.
+  // Written back as it stands, so a line the program never writes keeps its
+  // bytes; empty for a line the program made or changed.
+  std::string text{};
+  // Lines are the same when they say the same, whatever their form.
+  bool operator==(const SettingsLine& other) const {
+    return kind == other.kind && key == other.key && value == other.value;
+  }
 };
 
 // The lines of a settings file's bytes: UTF-8 after a UTF-8 byte-order mark
@@ -31,7 +40,8 @@ struct SettingsLine {
 std::vector<SettingsLine> ParseSettingsText(std::string_view bytes);
 
 // The bytes the file is written with: the byte-order mark and an empty line,
-// then each line followed by CR LF ("key = value", "; comment", "[group]"),
+// then each line: a line read from a file as its `text` was, a line the
+// program made followed by CR LF ("key = value", "; comment", "[group]"),
 // with an empty line ahead of every group header but the first. Parsing what
 // this gives yields `lines` again.
 std::string ComposeSettingsText(const std::vector<SettingsLine>& lines);
@@ -101,8 +111,10 @@ class SettingsFile {
   // links and the lock stay valid) and never left damaged: when the new
   // content can't be written whole (disk full, file size limit, I/O error),
   // the file keeps its old bytes, and a file that had to be created is
-  // removed again. Failures are silent.
-  void Close();
+  // removed again. Nor is it written when the new content would be larger
+  // than kMaxSettingsFileBytes, which no reader would take. Returns false when the file should have
+  // been written and wasn't, with `err`, when given, saying so in one line; true otherwise.
+  bool Close(std::string* err = nullptr);
 
  private:
   using Kind = SettingsLine::Kind;
@@ -110,7 +122,8 @@ class SettingsFile {
   // Index of the first entry before any group header whose key matches.
   std::ptrdiff_t Find(std::string_view key) const;
   void Write(std::u16string_view key, std::string value);
-  void WriteOut(const std::string& content);
+  // Writes `content` out; 0, or the errno of what failed.
+  int WriteOut(const std::string& content);
   void Release();
 
   LockFunction lock_;

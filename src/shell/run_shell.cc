@@ -1,8 +1,10 @@
 #include "shell/run_shell.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "retrieval/fetch_to_file.h"
 #include "settings/settings.h"
@@ -23,12 +25,19 @@ namespace {
 SettingsFile* unsaved_file = nullptr;
 const Settings* unsaved_settings = nullptr;
 
+// The window is gone by the time the settings are written: a failure is one
+// line on standard error.
+void CloseSettingsFile(SettingsFile& file) {
+  std::string err;
+  if (!file.Close(&err)) std::fprintf(stderr, "qvxkeywords: %s\n", err.c_str());
+}
+
 void SaveAtExit() {
   if (unsaved_file == nullptr || unsaved_settings == nullptr) return;
   Settings settings = *unsaved_settings;
   const WindowGeometry last{settings.MainX, settings.MainY, settings.MainW, settings.MainH};
   SaveSettings(*unsaved_file, settings, last);
-  unsaved_file->Close();
+  CloseSettingsFile(*unsaved_file);
   unsaved_file = nullptr;
   unsaved_settings = nullptr;
 }
@@ -70,7 +79,7 @@ int RunShell() {
   unsaved_settings = nullptr;
   SaveSettings(settings_file, state.settings, window->Geometry());
   window.reset();
-  settings_file.Close();
+  CloseSettingsFile(settings_file);
   StopNetworkIfStarted();
   return 0;
 }

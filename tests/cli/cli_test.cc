@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,13 +43,16 @@ struct CliResult {
   std::string err;
 };
 
-// Runs the program in `cwd`; `file_size_limit` caps what it may write.
+// Runs the program in `cwd`; `file_size_limit` caps what it may write, and
+// `environment` (when not empty) replaces the test's own.
 CliResult Cli(const QStringList& arguments, const fs::path& cwd,
-              std::optional<rlim_t> file_size_limit = std::nullopt) {
+              std::optional<rlim_t> file_size_limit = std::nullopt,
+              const QProcessEnvironment& environment = {}) {
   QProcess process;
   process.setProgram(QStringLiteral(QVX_CLI));
   process.setArguments(arguments);
   process.setWorkingDirectory(QString::fromStdString(cwd.string()));
+  if (!environment.isEmpty()) process.setProcessEnvironment(environment);
   if (file_size_limit) {
     process.setChildProcessModifier([limit = *file_size_limit] {
       const rlimit cap{limit, limit};
@@ -204,6 +208,74 @@ TEST_F(CliTest, SettingsFileOptionAndFolderOverride) {
   EXPECT_TRUE(OneErrorLine(without_folder));
   EXPECT_NE(without_folder.err.find("/nowhere/QVX4179Basic"), std::string::npos)
       << without_folder.err;
+}
+
+// Without --settings the program reads ./QVXbasic.ini, else the file the
+// window keeps when the desktop launcher starts it, in the launcher's
+// folder, where a relative base folder (the default: none) lies too.
+TEST_F(CliTest, FindsTheSettingsFileOfTheLauncher) {
+  const TempDir home;
+  const TempDir xdg;
+  const fs::path launcher = home.path() / ".config/qvxkeywords";
+  fs::create_directories(launcher);
+  fs::copy(kSampleDir / "Basic-master", launcher / "Basic-master", fs::copy_options::recursive);
+  home.Write(".config/qvxkeywords/QVXbasic.ini", "\xEF\xBB\xBF\r\nMainX = 10\r\n");
+  xdg.Write("qvxkeywords/QVXbasic.ini", "Folder = " + kSampleDir.string() + "/\r\n");
+  cwd_.Write("here/.keep", "");
+  cwd_.Write("here/QVXbasic.ini", "Folder = " + (cwd_.path() / "void").string() + "/\r\n");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("HOME", Q(home.path()));
+  environment.remove("XDG_CONFIG_HOME");
+  QProcessEnvironment with_xdg = environment;
+  with_xdg.insert("XDG_CONFIG_HOME", Q(xdg.path()));
+  QProcessEnvironment relative_xdg = environment;
+  relative_xdg.insert("XDG_CONFIG_HOME", "xdg");  // not absolute: ~/.config counts
+  const struct {
+    const char* name;
+    const QProcessEnvironment& environment;
+    fs::path cwd;
+    fs::path read;  // the file the program says it read
+    int status;
+  } cases[] = {
+      {"~/.config", environment, cwd_.path(), launcher / "QVXbasic.ini", 0},
+      {"$XDG_CONFIG_HOME", with_xdg, cwd_.path(), xdg.path() / "qvxkeywords/QVXbasic.ini", 0},
+      {"relative $XDG_CONFIG_HOME", relative_xdg, cwd_.path(), launcher / "QVXbasic.ini", 0},
+      {"./QVXbasic.ini first", environment, cwd_.path() / "here", cwd_.path() / "here/QVXbasic.ini",
+       1},
+  };
+  for (const auto& c : cases) {
+    const CliResult result = Cli({"sort", "-v"}, c.cwd, std::nullopt, c.environment);
+    EXPECT_EQ(result.status, c.status) << c.name << ": " << result.err;
+    EXPECT_EQ(result.out, c.status == 0 ? test::Sample().sorted_text : "") << c.name;
+    const std::string said = "qvxkeywords-cli: settings from '" + c.read.string() + "'\n";
+    EXPECT_EQ(result.err.substr(0, said.size()), said) << c.name;
+  }
+
+  // The language server that install sets up reads the same file.
+  const CliResult install = Cli({"install", "neovim"}, cwd_.path(), std::nullopt, environment);
+  EXPECT_EQ(install.status, 0) << install.err;
+  const std::string lua = ReadFileBytes(home.path() / ".config/nvim/ftplugin/qvxbasic.lua");
+  EXPECT_NE(lua.find((launcher / "QVXbasic.ini").string()), std::string::npos) << lua;
+}
+
+// With no settings file anywhere the line names the folder it looked in, as
+// an absolute path, and the two ways out.
+TEST_F(CliTest, NoSourceNamesTheAbsoluteFolderAndTheWayOut) {
+  const TempDir home;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("HOME", Q(home.path()));
+  environment.remove("XDG_CONFIG_HOME");
+  const CliResult result = Cli({"list", "-v"}, cwd_.path(), std::nullopt, environment);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "qvxkeywords-cli: no settings file (neither './QVXbasic.ini' nor '" +
+                (home.path() / ".config/qvxkeywords/QVXbasic.ini").string() +
+                "' exists): the defaults\n"
+                "qvxkeywords-cli: no source found below '" +
+                (cwd_.path() / "Basic-master/QVX4179Basic/").string() +
+                "': fetch them with 'qvxkeywords-cli download', or name the folder that holds "
+                "them with --folder\n");
 }
 
 TEST_F(CliTest, FailuresGiveStatusOneAndOneLine) {

@@ -56,7 +56,8 @@ TEST(KeywordLimit, TheFirstMillionAreKeptAndTheStopIsSaid) {
     RefreshKeywords(SourceLayoutOf(settings), keywords, pane);
     EXPECT_EQ(keywords.size(), collected.keywords.size()) << c.name;
     const std::u16string last = LastLine(pane.Text());
-    EXPECT_EQ(last == kTooManyKeywords, c.too_many) << c.name;
+    EXPECT_EQ(last == u"Too many keywords: only the first 1,000,000 are listed", c.too_many)
+        << c.name;
     if (!c.too_many) {
       EXPECT_EQ(last, u"f") << c.name;
     }

@@ -140,16 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NewEntriesAheadOfFirstGroup", "Other = 1\r\n[Window]\r\nMainX = 50\r\n",
                   "Other = 1\r\nMainX = 10\r\nFolder = D:\\x\\\r\n[Window]\r\nMainX = 50\r\n"},
         WriteCase{"GroupFirstLine", "[G]\r\na=1\r\n",
-                  "MainX = 10\r\nFolder = D:\\x\\\r\n[G]\r\na = 1\r\n"},
-        WriteCase{"BlankLineBeforeLaterGroups", "a=1\n\n\n[G1]\nx=1\n[G2]  junk\n[G3\ny=2\n",
-                  "a = 1\r\nMainX = 10\r\nFolder = D:\\x\\\r\n[G1]\r\nx = 1\r\n\r\n[G2]\r\n"
-                  "\r\n[G3]\r\ny = 2\r\n"},
+                  "MainX = 10\r\nFolder = D:\\x\\\r\n[G]\r\na=1\r\n"},
+        WriteCase{"LinesNeverWrittenKeepTheirBytes", "a=1\n\n\n[G1]\nx=1\n[G2]  junk\n[G3\ny=2",
+                  "a=1\n\n\nMainX = 10\r\nFolder = D:\\x\\\r\n[G1]\nx=1\n[G2]  junk\n[G3\ny=2"},
         WriteCase{"SecondOfTwoEqualKeysUnchanged", "MainX = 1\r\nMainX = 2\r\n",
                   "MainX = 10\r\nMainX = 2\r\nFolder = D:\\x\\\r\n"},
         WriteCase{"CommentsAndBlanks", "\r\n  ;first\r\n\r\n;  second\r\n\t\r\n",
-                  "; first\r\n;  second\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
-        WriteCase{"EntryFormNormalised", "   Key=value  \r\nbare\r\n",
-                  "Key = value  \r\nbare = \r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+                  "  ;first\r\n\r\n;  second\r\n\t\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"EntryFormKept", "   Key=value  \r\nbare\nlast",
+                  "   Key=value  \r\nbare\nlast\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"WrittenEntryInTheProgramsForm", "\tmainx=3 \n\nFolder=old\n",
+                  "MainX = 10\r\nFolder = D:\\x\\\r\n"},
         WriteCase{"Latin1StoredAsUtf8", "Name = caf\xE9\r\n",
                   "Name = caf\xC3\xA9\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
         WriteCase{"InvalidUtf8KeptByteForByte", kBom + "Name = a\xFF\xC3\r\n",
@@ -193,7 +194,7 @@ TEST(SettingsFileWrite, FilesFromOtherEditorsComeBackWithTheSameCharacters) {
        Utf16(std::u16string_view(u"A = x\0y\xD800z\r\n", 12), false),
        "A = xy\xEF\xBF\xBDz\r\nMainX = 10\r\n"},
       {"UTF-16 cut after an odd byte", Utf16(u"A = x\r\n", false) + "B",
-       "A = x\r\n\xEF\xBF\xBD = \r\nMainX = 10\r\n"},
+       "A = x\r\n\xEF\xBF\xBD\r\nMainX = 10\r\n"},
       {"Latin-1", "; Caf\xE9\r\nFolder = /home/u/Caf\xE9/\r\n[Other]\r\nName = \xFC\r\n",
        "; Caf\xC3\xA9\r\nFolder = /home/u/Caf\xC3\xA9/\r\nMainX = 10\r\n[Other]\r\nName = "
        "\xC3\xBC\r\n"},
@@ -379,11 +380,65 @@ TEST(SettingsFileWrite, ADiskFullKeepsTheOldContent) {
     file.Open(path);
     file.WriteText(u"Sub folder", u"Basic-master\\QVX4179Basic\\");
     file.WriteNumber(u"MainX", 200);
-    file.Close();
+    std::string err;
+    if (file.Close(&err)) return 4;
+    if (err != "the settings were not saved to '" + path + "': no space left on device") return 5;
     return ReadFileBytes(path) == old ? 0 : 1;
   });
   if (end.ExitedWith(77)) QVX_SKIP_OR_FAIL_IN_CI("no mount namespace for a small tmpfs here");
   EXPECT_TRUE(end.ExitedWith(0)) << "exit " << end.exit_status << ", signal " << end.signal;
+}
+
+// A file near the reader's limit, of lines the program never writes: they
+// come back byte for byte, so the file grows only by what the program
+// writes; a rewrite that would pass the limit keeps the old file and says so.
+TEST(SettingsFileWrite, NeverWritesAFileItWouldRefuseToRead) {
+  // "x" lines, each two bytes, up to `size` bytes in all.
+  const auto lines_of = [](size_t size) {
+    std::string text;
+    while (text.size() + 2 <= size) text += "x\n";
+    return text;
+  };
+  const std::string folder = "/home/u/qvx/";
+  // What the window adds: the mark, the empty line, two entries.
+  const size_t added =
+      kBom.size() + 2 + std::string("MainX = 200\r\nFolder = \r\n").size() + folder.size();
+  const struct {
+    const char* name;
+    std::string before;
+    bool written;
+  } cases[] = {
+      {"well below the limit", lines_of(1000), true},
+      {"just under, room left", lines_of(kMaxSettingsFileBytes - added), true},
+      {"just under, no room left", lines_of(kMaxSettingsFileBytes - added + 2), false},
+      {"at the limit", lines_of(kMaxSettingsFileBytes), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = (dir / "s.ini").string();
+    WriteFileBytes(path, c.before);
+    SettingsFile file;
+    ASSERT_TRUE(file.Open(path));
+    file.WriteNumber(u"MainX", 200);
+    file.WriteText(u"Folder", FromUtf8(folder));
+    std::string err;
+    EXPECT_EQ(file.Close(&err), c.written);
+    const std::string after = ReadFileBytes(path);
+    if (c.written) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(after, kBom + "\r\n" + c.before + "MainX = 200\r\nFolder = " + folder + "\r\n");
+      EXPECT_LE(after.size(), kMaxSettingsFileBytes);
+    } else {
+      EXPECT_EQ(err, "the settings were not saved to '" + path +
+                         "': they would make it larger than 1 MiB");
+      EXPECT_EQ(after, c.before);
+    }
+    // Whatever happened, the next run reads the file.
+    SettingsFile next;
+    ASSERT_TRUE(next.OpenReadOnly(path, &err)) << err;
+    EXPECT_EQ(next.ReadNumber(u"MainX", 7), c.written ? 200 : 7);
+  }
 }
 
 // The file is rewritten in place: a symbolic link to it stays a link, and
