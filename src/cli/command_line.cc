@@ -55,8 +55,10 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   const QCommandLineOption extension("extension", {}, "EXT");
   const QCommandLineOption dry_run("dry-run");
   const QCommandLineOption notepadpp_dir("notepadpp-dir", {}, "DIR");
+  const QCommandLineOption force("force");
+  const QCommandLineOption no_follow("no-follow");
   parser.addOptions({help, version, settings, folder, url, output, quiet, json, case_sensitive,
-                     extension, dry_run, notepadpp_dir});
+                     extension, dry_run, notepadpp_dir, force, no_follow});
 
   if (!parser.parse(arguments)) return parser.errorText();
 
@@ -107,6 +109,15 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   if ((parser.isSet(dry_run) || parser.isSet(notepadpp_dir)) && !installs) {
     return QStringLiteral("--dry-run and --notepadpp-dir go with install and uninstall only");
   }
+  if (parser.isSet(force) && !installs) {
+    return QStringLiteral("--force goes with install and uninstall only");
+  }
+  if (parser.isSet(no_follow) && shape->command != CliCommand::kInstall) {
+    return QStringLiteral("--no-follow goes with install only");
+  }
+  if (parser.values(extension).size() > 1 && shape->command != CliCommand::kInstall) {
+    return QStringLiteral("--extension is given once with syntax");
+  }
   std::optional<SyntaxFormat> format;
   std::optional<EditorFile> editor_file;
   if (shape->command == CliCommand::kSyntax) {
@@ -133,26 +144,29 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
     for (const QString& word : words) {
       const std::optional<Editor> editor = ParseEditor(word.toStdString());
       if (!editor) {
-        return QStringLiteral(
-                   "unknown editor '%1' (vim, neovim, gtksourceview, kate, sublime, vscode, "
-                   "geany, notepadpp, helix)")
-            .arg(word);
+        return QStringLiteral("unknown editor '%1' (%2)")
+            .arg(word, QString::fromStdString(EditorNameList(", ")));
       }
       if (std::find(editors.begin(), editors.end(), *editor) == editors.end()) {
         editors.push_back(*editor);
       }
     }
   }
-  std::string extension_text = "bas";
-  if (parser.isSet(extension)) {
-    QString value = parser.value(extension);
+  std::vector<std::string> extension_list;
+  for (const QString& given : parser.values(extension)) {
+    QString value = given;
     if (value.startsWith(u'.')) value.remove(0, 1);
-    extension_text = value.toStdString();
-    if (!IsValidExtension(extension_text)) {
+    const std::string text = value.toStdString();
+    if (!IsValidExtension(text)) {
       return QStringLiteral("--extension takes 1 to 32 letters, digits, '_', '-' or '+', not '%1'")
-          .arg(parser.value(extension));
+          .arg(given);
+    }
+    if (std::find(extension_list.begin(), extension_list.end(), text) == extension_list.end()) {
+      extension_list.push_back(text);
     }
   }
+  if (extension_list.empty()) extension_list.push_back("bas");
+  const std::string extension_text = extension_list.front();
   if (parser.isSet(notepadpp_dir) && parser.value(notepadpp_dir).isEmpty()) {
     return QStringLiteral("--notepadpp-dir needs a folder");
   }
@@ -184,6 +198,9 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   request.format = format;
   request.editor_file = editor_file;
   request.extension = extension_text;
+  request.extensions = extension_list;
+  request.force = parser.isSet(force);
+  request.no_follow = parser.isSet(no_follow);
   request.editors = std::move(editors);
   request.dry_run = parser.isSet(dry_run);
   request.notepadpp_dir = ValueOf(parser, notepadpp_dir);

@@ -30,20 +30,23 @@ enum class CliCommand {
 
 struct CliRequest {
   CliCommand command = CliCommand::kHelp;
-  std::optional<QString> settings_file;   // --settings
-  std::optional<QString> folder;          // --folder, overrides "Folder"
-  std::optional<QString> url;             // --url, overrides "HTTP file"
-  std::optional<QString> output;          // -o; standard output when unset
-  bool quiet = false;                     // no progress, no warnings
-  bool json = false;                      // list --json
-  bool case_sensitive = false;            // syntax, completion, install, lsp
-  std::optional<SyntaxFormat> format;     // syntax: FORMAT of a syntax file
-  std::optional<EditorFile> editor_file;  // syntax geany / vscode, completion FORMAT
-  std::string extension = "bas";          // --extension, without the dot
-  std::vector<Editor> editors;            // install / uninstall: EDITOR...
-  bool dry_run = false;                   // install / uninstall --dry-run
-  std::optional<QString> notepadpp_dir;   // --notepadpp-dir
-  QString old_source, new_source;         // diff: OLD and NEW
+  std::optional<QString> settings_file;           // --settings
+  std::optional<QString> folder;                  // --folder, overrides "Folder"
+  std::optional<QString> url;                     // --url, overrides "HTTP file"
+  std::optional<QString> output;                  // -o; standard output when unset
+  bool quiet = false;                             // no progress, no warnings
+  bool json = false;                              // list --json
+  bool case_sensitive = false;                    // syntax, completion, install, lsp
+  std::optional<SyntaxFormat> format;             // syntax: FORMAT of a syntax file
+  std::optional<EditorFile> editor_file;          // syntax geany / vscode, completion FORMAT
+  std::string extension = "bas";                  // the first --extension, without the dot
+  std::vector<std::string> extensions = {"bas"};  // install: every --extension
+  std::vector<Editor> editors;                    // install / uninstall: EDITOR...
+  bool dry_run = false;                           // install / uninstall --dry-run
+  bool force = false;                             // install / uninstall --force
+  bool no_follow = false;                         // install --no-follow
+  std::optional<QString> notepadpp_dir;           // --notepadpp-dir
+  QString old_source, new_source;                 // diff: OLD and NEW
 };
 
 // Parses `arguments` (the program's name first, as argv gives it). Returns

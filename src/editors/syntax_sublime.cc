@@ -5,7 +5,7 @@
 
 namespace qvx::syntax {
 
-std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string& error) {
+std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string* err) {
   SublimeSyntax syntax;
   syntax.comment = HeaderComment(set).toStdString();
   syntax.name = kLanguageName;
@@ -19,10 +19,13 @@ std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string
   std::string load_error;
   const EditorFunctions* functions = LoadEditorFunctions(&load_error);
   if (functions == nullptr) {
-    error = "cannot write the .sublime-syntax: " + load_error;
+    if (err != nullptr) *err = "cannot write the .sublime-syntax: " + load_error;
     return std::nullopt;
   }
-  return functions->write_sublime_yaml(syntax, error);
+  std::string error;
+  std::optional<std::string> yaml = functions->write_sublime_yaml(syntax, error);
+  if (!yaml && err != nullptr) *err = error;
+  return yaml;
 }
 
 }  // namespace qvx::syntax

@@ -72,7 +72,7 @@ TEST_F(EditorInstallTest, ForeignFilesStayAndUninstallRestoresTheHome) {
   EXPECT_TRUE(said(first, "vim: wrote ~/.vim/syntax/qvxbasic.vim"));
   EXPECT_TRUE(said(first,
                    "vim: left ~/.vim/ftdetect/qvxbasic.vim alone: it was not written by "
-                   "qvxkeywords-cli"));
+                   "qvxkeywords-cli (--force replaces it)"));
   EXPECT_TRUE(said(first, "geany: added its line to ~/.config/geany/filetype_extensions.conf"));
   for (const char* path :
        {".config/nvim/ftplugin/qvxbasic.vim", ".config/nvim/ftplugin/qvxbasic.tags",
