@@ -493,6 +493,9 @@ class Session {
       }
       without = ApplySplices(*found.bytes, *splices);
       forced = true;
+      for (const EntryState& recorded_state : recorded->second.states) {
+        state.created = state.created || recorded_state.created;
+      }
     }
     if (*without == *found.bytes) {
       if (!setup_.dry_run) {

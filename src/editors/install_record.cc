@@ -253,7 +253,9 @@ bool InstallRecord::Tidy(std::string* err) {
 }
 
 bool InstallRecord::Save(std::string* err) {
-  if (!kept_) return true;
+  // Without the lock there was no record to open (an uninstall with
+  // nothing installed): nothing is written.
+  if (!kept_ || !lock_.valid()) return true;
   std::string text = std::string(kEditorFileStamp) + kHeader + "\n";
   for (const std::string& made : folders) text += "folder " + Escape(made) + "\n";
   for (const auto& [path, file] : files) {
