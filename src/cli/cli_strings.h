@@ -32,17 +32,17 @@ Commands:
   completion FORMAT [--case-sensitive]
                         a completion file alone: vim (the ftplugin),
                         vim-tags, sublime, geany (tags) or notepadpp
-  install [EDITOR...] [--extension EXT] [--dry-run] [--notepadpp-dir DIR]
+  install [EDITOR...] [--extension EXT] [--dry-run] [--force] [--notepadpp-dir DIR]
                         puts highlighting, completion and the file
-                        association into the user's editors: vim, neovim,
-                        gtksourceview, kate, sublime, vscode, geany,
-                        notepadpp (under Wine), helix; with no EDITOR,
-                        every editor whose program or user folder is found.
-                        Neovim, Kate and Helix also get the language server
-                        (lsp) set up, for the sources install read.
-                        Replaces only files it wrote itself; a foreign
-                        file is left alone and reported (exit status 1)
-  uninstall [EDITOR...] [--dry-run] [--notepadpp-dir DIR]
+                        association into the user's editors (below); with
+                        no EDITOR, every editor whose program or user folder
+                        is found. Neovim, Kate and Helix also get the
+                        language server (lsp) set up, for the sources install
+                        read. --extension may be given several times. Replaces only what its
+                        record shows it wrote; a file or entry of the user's
+                        is left alone and reported (exit status 1), unless
+                        --force
+  uninstall [EDITOR...] [--dry-run] [--force] [--notepadpp-dir DIR]
                         removes what install wrote, nothing else
   diff OLD NEW          keywords added (+) and removed (-) between two base
                         folders or two ZIP archives, in sort order
@@ -62,6 +62,8 @@ Options:
   -h, --help            this text
   --version             the program's version
 
+Editors of install and uninstall:
+@EDITORS@
 Exit status: 0 done; 1 failed (download failed, no source found, file not
 written), for diff: differences found; 2 bad usage, for diff: trouble.
 )";

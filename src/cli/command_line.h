@@ -44,7 +44,6 @@ struct CliRequest {
   std::vector<Editor> editors;                    // install / uninstall: EDITOR...
   bool dry_run = false;                           // install / uninstall --dry-run
   bool force = false;                             // install / uninstall --force
-  bool no_follow = false;                         // install --no-follow
   std::optional<QString> notepadpp_dir;           // --notepadpp-dir
   QString old_source, new_source;                 // diff: OLD and NEW
 };

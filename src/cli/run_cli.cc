@@ -17,6 +17,7 @@
 #include "cli/run_editors.h"
 #include "cli/source_keywords.h"
 #include "cli/write_output.h"
+#include "editors/editor_table.h"
 #include "keywords/diff_keywords.h"
 #include "settings/settings_file.h"
 
@@ -72,6 +73,20 @@ int RunDiff(const CliRequest& request, const Settings& settings) {
   return changes.empty() ? kDone : kFailed;
 }
 
+// The help text with one line per editor, from the editors' table.
+std::string UsageText() {
+  std::string editors;
+  for (const EditorRow& row : EditorRows()) {
+    std::string line = std::string("  ") + row.id;
+    line.resize(24, ' ');
+    editors += line + row.display + ": " + row.gets + "\n";
+  }
+  std::string usage = kCliUsage;
+  const std::string marker = "@EDITORS@\n";
+  usage.replace(usage.find(marker), marker.size(), editors + "\n");
+  return usage;
+}
+
 }  // namespace
 
 int RunCli(const QStringList& arguments) {
@@ -85,7 +100,7 @@ int RunCli(const QStringList& arguments) {
   const auto loaded = [&request, &settings] { return LoadCliSettings(request, settings); };
   switch (request.command) {
     case CliCommand::kHelp:
-      std::fputs(kCliUsage, stdout);
+      std::fputs(UsageText().c_str(), stdout);
       return kDone;
     case CliCommand::kVersion:
       std::printf("%s %s\n", kCliName, QVX_VERSION);
