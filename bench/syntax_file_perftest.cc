@@ -30,7 +30,7 @@ qvx::SyntaxInput MakeInput(std::size_t count) {
 void BM_WriteSyntaxFile(benchmark::State& state, qvx::SyntaxFormat format) {
   const qvx::SyntaxInput input = MakeInput(static_cast<std::size_t>(state.range(0)));
   std::string error;
-  for (auto _ : state) benchmark::DoNotOptimize(qvx::WriteSyntaxFile(format, input, error));
+  for (auto _ : state) benchmark::DoNotOptimize(qvx::WriteSyntaxFile(format, input, &error));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -47,8 +47,8 @@ _qvxkeywords_cli() {
       list) options+=" --json" ;;
       syntax) options+=" --case-sensitive --extension" ;;
       completion | lsp) options+=" --case-sensitive" ;;
-      install) options+=" --extension --dry-run --notepadpp-dir" ;;
-      uninstall) options+=" --dry-run --notepadpp-dir" ;;
+      install) options+=" --extension --dry-run --force --notepadpp-dir" ;;
+      uninstall) options+=" --dry-run --force --notepadpp-dir" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
     return

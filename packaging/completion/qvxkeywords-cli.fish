@@ -37,5 +37,6 @@ complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from install uninstall" -
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from syntax completion lsp" -l case-sensitive -d 'Keywords match in their own case only'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from syntax install" -l extension -x -d 'The file name extension of QVX Basic files'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from install uninstall" -l dry-run -d 'Say what would be done, do nothing'
+complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from install uninstall" -l force -d "Replace or remove the user's files and entries too"
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from install uninstall" -l notepadpp-dir -r -f -a '(__fish_complete_directories)' -d 'The Notepad++ folder'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from diff" -F -d 'Base folder or ZIP archive'

@@ -52,19 +52,22 @@ inline constexpr CommandHelp kCompletionHelp = {"completion FORMAT [--case-sensi
                                                 "a completion file alone: vim (the ftplugin),\n"
                                                 "vim-tags, sublime, geany (tags) or notepadpp"};
 inline constexpr CommandHelp kInstallHelp = {
-    "install [EDITOR...] [--extension EXT] [--dry-run] [--notepadpp-dir DIR]",
+    "install [EDITOR...] [--extension EXT]... [--dry-run] [--force] [--notepadpp-dir DIR]",
     "puts highlighting, completion and the file\n"
-    "association into the user's editors: vim, neovim,\n"
-    "gtksourceview, kate, sublime, vscode, geany,\n"
-    "notepadpp (under Wine), helix; with no EDITOR,\n"
-    "every editor whose program or user folder is found.\n"
-    "Neovim, Kate and Helix also get the language server\n"
-    "(lsp) set up, for the sources install read.\n"
-    "Replaces only files it wrote itself; a foreign\n"
-    "file is left alone and reported (exit status 1)"};
+    "association into the user's editors (the editors\n"
+    "are listed below); with no EDITOR, every editor\n"
+    "whose program or user folder is found. Neovim,\n"
+    "Kate and Helix also get the language server (lsp)\n"
+    "set up, for the sources install read. Every\n"
+    "editor gets every --extension (default bas).\n"
+    "Replaces only what its record shows it wrote; a\n"
+    "file or entry of the user's is left alone and\n"
+    "reported (exit status 1), unless --force"};
 inline constexpr CommandHelp kUninstallHelp = {
-    "uninstall [EDITOR...] [--dry-run] [--notepadpp-dir DIR]",
-    "removes what install wrote, nothing else"};
+    "uninstall [EDITOR...] [--dry-run] [--force] [--notepadpp-dir DIR]",
+    "removes what install wrote, nothing else; a file\n"
+    "or entry the user changed since is left alone and\n"
+    "reported (exit status 1), unless --force"};
 inline constexpr CommandHelp kDiffHelp = {"diff OLD NEW",
                                           "keywords added (+) and removed (-) between two base\n"
                                           "folders or two ZIP archives, in sort order"};

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "cli/cli_strings.h"
+#include "editors/editor_table.h"
 
 namespace qvx {
 
@@ -66,6 +67,7 @@ enum class Option {
   kCaseSensitive,
   kExtension,
   kDryRun,
+  kForce,
   kNotepadppDir,
 };
 
@@ -99,6 +101,7 @@ const OptionRow kOptions[] = {
     {Option::kExtension, "", "extension", "EXT", Set({CliCommand::kSyntax, CliCommand::kInstall}),
      nullptr},
     {Option::kDryRun, "", "dry-run", nullptr, kInstalls, nullptr},
+    {Option::kForce, "", "force", nullptr, kInstalls, nullptr},
     {Option::kNotepadppDir, "", "notepadpp-dir", "DIR", kInstalls, nullptr},
 };
 
@@ -273,9 +276,8 @@ bool ParseEditors(const QStringList& words, CliRequest& request, std::string* er
   for (const QString& word : words) {
     const std::optional<Editor> editor = ParseEditor(word.toStdString());
     if (!editor) {
-      return Fail(err, "unknown editor '" + word.toStdString() +
-                           "' (vim, neovim, gtksourceview, kate, sublime, vscode, geany, "
-                           "notepadpp, helix)");
+      return Fail(err, "unknown editor '" + word.toStdString() + "' (" + EditorNameList(", ") +
+                           ")");
     }
     if (std::find(request.editors.begin(), request.editors.end(), *editor) ==
         request.editors.end()) {
@@ -287,13 +289,26 @@ bool ParseEditors(const QStringList& words, CliRequest& request, std::string* er
 
 // The values of the options given, checked and taken into `request`.
 bool ParseValues(const QCommandLineParser& parser, CliRequest& request, std::string* err) {
-  if (const std::optional<QString> value = ValueOf(parser, Option::kExtension)) {
-    const QString extension = value->startsWith(u'.') ? value->mid(1) : *value;
-    if (!IsValidExtension(extension.toStdString())) {
+  // install takes --extension several times, every editor getting each;
+  // a syntax file names one.
+  const QStringList extensions = parser.values(NameOf(Option::kExtension));
+  if (extensions.size() > 1 && request.command == CliCommand::kSyntax) {
+    return Fail(err, "--extension is given once with syntax");
+  }
+  std::vector<std::string> taken;
+  for (const QString& value : extensions) {
+    const std::string extension = (value.startsWith(u'.') ? value.mid(1) : value).toStdString();
+    if (!IsValidExtension(extension)) {
       return Fail(err, "--extension takes 1 to 32 letters, digits, '_', '-' or '+', not '" +
-                           value->toStdString() + "'");
+                           value.toStdString() + "'");
     }
-    request.extension = extension.toStdString();
+    if (std::find(taken.begin(), taken.end(), extension) == taken.end()) {
+      taken.push_back(extension);
+    }
+  }
+  if (!taken.empty()) {
+    request.extension = taken.front();
+    request.extensions = std::move(taken);
   }
   const struct {
     Option option;
@@ -317,6 +332,7 @@ bool ParseValues(const QCommandLineParser& parser, CliRequest& request, std::str
   request.json = IsSet(parser, Option::kJson);
   request.case_sensitive = IsSet(parser, Option::kCaseSensitive);
   request.dry_run = IsSet(parser, Option::kDryRun);
+  request.force = IsSet(parser, Option::kForce);
   request.notepadpp_dir = ValueOf(parser, Option::kNotepadppDir);
   return true;
 }
@@ -416,6 +432,21 @@ const char* CommandName(CliCommand command) {
   return command == CliCommand::kVersion ? "" : RowOf(command).name;
 }
 
+namespace {
+
+// The editors of install and uninstall, a line each, from the editors' table.
+std::string EditorsHelp() {
+  std::string text = "\nEditors of install and uninstall:\n";
+  for (const EditorRow& editor : EditorRows()) {
+    std::string line = std::string("  ") + editor.id;
+    line.resize(24, ' ');
+    text += line + editor.display + ": " + editor.gets + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string HelpText(std::optional<CliCommand> command) {
   std::string text;
   if (!command) {
@@ -425,7 +456,7 @@ std::string HelpText(std::optional<CliCommand> command) {
     for (const OptionRow& row : kOptions) {
       if (row.help != nullptr) text += HelpRow(*row.help);
     }
-    return text + kUsageTail;
+    return text + EditorsHelp() + kUsageTail;
   }
   const CommandRow& row = RowOf(*command);
   text = std::string("Usage: ") + kCliName + " [OPTIONS] " + row.help->synopsis + "\n\n";
@@ -441,6 +472,7 @@ std::string HelpText(std::optional<CliCommand> command) {
       text += HelpRow(*option.help);
     }
   }
+  if ((Bit(*command) & kInstalls) != 0) text += EditorsHelp();
   return text;
 }
 

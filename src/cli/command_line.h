@@ -42,9 +42,11 @@ struct CliRequest {
   bool case_sensitive = false;            // syntax, completion, install, lsp
   std::optional<SyntaxFormat> format;     // syntax: FORMAT of a syntax file
   std::optional<EditorFile> editor_file;  // syntax geany / vscode, completion FORMAT
-  std::string extension = "bas";          // --extension, without the dot
+  std::string extension = "bas";          // the first --extension, without the dot
+  std::vector<std::string> extensions = {"bas"};  // install: every --extension
   std::vector<Editor> editors;            // install / uninstall: EDITOR...
   bool dry_run = false;                   // install / uninstall --dry-run
+  bool force = false;                     // install / uninstall --force
   std::optional<QString> notepadpp_dir;   // --notepadpp-dir
   QString old_source, new_source;         // diff: OLD and NEW
 };

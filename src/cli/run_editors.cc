@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/native_path.h"
+#include "base/text_codec.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_strings.h"
 #include "cli/result_text.h"
@@ -16,15 +17,17 @@ namespace qvx {
 namespace {
 
 std::optional<EditorSetup> SetupOf(const CliRequest& request) {
-  const std::optional<UserFolders> folders = UserFoldersFromEnvironment();
+  std::string err;
+  const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&err);
   if (!folders) {
-    PrintLine(QStringLiteral("HOME names no folder: the editors' places are not known"));
+    PrintLine(QString::fromStdString(err));
     return std::nullopt;
   }
   EditorSetup setup;
   setup.folders = *folders;
-  setup.extension = request.extension;
+  setup.extensions = request.extensions;
   setup.dry_run = request.dry_run;
+  setup.force = request.force;
   if (request.notepadpp_dir) {
     // A relative folder is taken from the working directory, as people mean it.
     std::error_code ignored;
@@ -47,9 +50,9 @@ int RunEditorFile(const CliRequest& request, const Settings& settings) {
   if (!keywords) return kFailed;
   const SyntaxInput input = EditorInput(*keywords, request.case_sensitive, request.extension);
   std::string error;
-  const std::optional<std::string> bytes = request.editor_file
-                                               ? WriteEditorFile(*request.editor_file, input, error)
-                                               : WriteSyntaxFile(*request.format, input, error);
+  const std::optional<std::string> bytes =
+      request.editor_file ? WriteEditorFile(*request.editor_file, input, &error)
+                          : WriteSyntaxFile(*request.format, input, &error);
   if (!bytes) {
     PrintLine(QString::fromStdString(error));
     return kFailed;
@@ -95,6 +98,17 @@ int RunInstall(const CliRequest& request, const Settings& settings) {
   if (!keywords) return kFailed;
   setup->keywords = EditorInput(*keywords, request.case_sensitive, request.extension);
   setup->lsp_command = LanguageServerCommand(request, settings);
+  // Editors read the server's command line as UTF-8 text (JSON, TOML, Lua
+  // strings): a path that is not UTF-8 can't be written there truthfully.
+  for (const std::string& part : setup->lsp_command) {
+    if (!IsWellFormedUtf8(part)) {
+      setup->lsp_command.clear();
+      setup->lsp_skipped =
+          "the language server is not set up: its folder's name is not UTF-8, which the "
+          "editor's settings cannot hold";
+      break;
+    }
+  }
   return Report(InstallEditors(request.editors, *setup));
 }
 

@@ -70,13 +70,17 @@ std::vector<CompletionWord> CompletionWords(const SyntaxInput& input) {
   return words;
 }
 
-std::string WriteVimFtdetect(std::string_view extension) {
-  const std::string ext(extension);
-  return "\" " + std::string(kEditorFileStamp) + ": QVX Basic for *." + ext +
+std::string WriteVimFtdetect(const std::vector<std::string>& extensions) {
+  std::string shown, patterns;
+  for (const std::string& extension : extensions) {
+    shown += (shown.empty() ? "*." : ", *.") + extension;
+    patterns += (patterns.empty() ? "*." : ",*.") + extension;
+  }
+  return "\" " + std::string(kEditorFileStamp) + ": QVX Basic for " + shown +
          "\n"
          "\" \":set filetype=\" wins over the editor's own detection of this extension.\n"
-         "autocmd BufNewFile,BufRead *." +
-         ext + " set filetype=qvxbasic\n";
+         "autocmd BufNewFile,BufRead " +
+         patterns + " set filetype=qvxbasic\n";
 }
 
 std::string WriteVimFtplugin(const SyntaxInput& input) {
@@ -180,7 +184,8 @@ std::string WriteSublimeSettings(const SyntaxInput& input) {
   });
 }
 
-std::string WriteGeanyFiletype(const SyntaxInput& input, std::string_view extension) {
+std::string WriteGeanyFiletype(const SyntaxInput& input,
+                               const std::vector<std::string>& extensions) {
   // The FreeBASIC lexer looks words up in lower case and ends them at
   // blanks; its lists are read as key-file strings, where "\" escapes.
   QStringList lists[2];
@@ -209,7 +214,8 @@ std::string WriteGeanyFiletype(const SyntaxInput& input, std::string_view extens
       "lexer_filetype=FreeBasic\n"
       "tag_parser=FreeBasic\n"
       "extension=");
-  out += QString::fromUtf8(extension.data(), qsizetype(extension.size()));
+  // Geany gives a new file the filetype's first extension.
+  out += QString::fromStdString(extensions.empty() ? std::string("bas") : extensions.front());
   out += QStringLiteral(
       "\n"
       "wordchars=_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789$.\n"
@@ -306,12 +312,12 @@ std::optional<EditorFile> ParseCompletionFormat(std::string_view name) {
 }
 
 std::optional<std::string> WriteEditorFile(EditorFile file, const SyntaxInput& input,
-                                           std::string& error) {
+                                           std::string* err) {
   switch (file) {
     case EditorFile::kGeanyFiletype:
-      return WriteGeanyFiletype(input, input.extension);
+      return WriteGeanyFiletype(input, {input.extension});
     case EditorFile::kVsCodePackage:
-      return WriteVsCodeExtension(input, input.extension, error);
+      return WriteVsCodeExtension(input, {input.extension}, err);
     case EditorFile::kVimFtplugin:
       return WriteVimFtplugin(input);
     case EditorFile::kVimTags:
@@ -323,7 +329,7 @@ std::optional<std::string> WriteEditorFile(EditorFile file, const SyntaxInput& i
     case EditorFile::kNotepadPlusPlusCompletion:
       return WriteNotepadPlusPlusCompletion(input);
   }
-  error = "unknown file";
+  if (err != nullptr) *err = "unknown file";
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editors/syntax_file.h"
 #include "editors/syntax_input.h"
@@ -27,7 +28,7 @@ bool HoldsEditorFileStamp(std::string_view bytes);
 // keywords to omni-completion (CTRL-X CTRL-O) from a list of its own, and
 // adds the tags file written beside it ("qvxbasic.tags") to the buffer's
 // 'tags', from which CTRL-N and CTRL-P complete.
-std::string WriteVimFtdetect(std::string_view extension);
+std::string WriteVimFtdetect(const std::vector<std::string>& extensions);
 std::string WriteVimFtplugin(const SyntaxInput& input);
 std::string WriteVimTags(const SyntaxInput& input);
 
@@ -43,7 +44,8 @@ std::string WriteSublimeSettings(const SyntaxInput& input);
 // Geany's FreeBASIC lexer: commands in "keywords", functions in "user1",
 // "$" and "." word characters), and its tags file, from which Geany
 // completes (functions with their parentheses).
-std::string WriteGeanyFiletype(const SyntaxInput& input, std::string_view extension);
+std::string WriteGeanyFiletype(const SyntaxInput& input,
+                               const std::vector<std::string>& extensions);
 std::string WriteGeanyTags(const SyntaxInput& input);
 inline constexpr char kGeanyFiletypeName[] = "QVXBasic";
 
@@ -59,9 +61,10 @@ inline constexpr char kNotepadPlusPlusCompletionName[] = "QVX Basic.xml";
 // written with libarchive): the language with its extension, the TextMate
 // grammar, a snippet per keyword for completion and a word pattern that takes
 // "$" and "." in. The same input gives the same bytes. nullopt when the
-// archive could not be written, with `error` set to one line.
+// archive could not be written, with `err` set to one line.
 std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
-                                                std::string_view extension, std::string& error);
+                                                const std::vector<std::string>& extensions,
+                                                std::string* err);
 inline constexpr char kVsCodeExtensionId[] = "qvxkeywords.qvxbasic";
 
 // The files of editor support that are written alone, to standard output or
@@ -83,10 +86,10 @@ std::optional<EditorFile> ParseSyntaxPackage(std::string_view name);
 // "notepadpp"; nullopt for any other name.
 std::optional<EditorFile> ParseCompletionFormat(std::string_view name);
 
-// The file's bytes; nullopt, with `error` set to one line, when it could not
+// The file's bytes; nullopt, with `err` set to one line, when it could not
 // be made.
 std::optional<std::string> WriteEditorFile(EditorFile file, const SyntaxInput& input,
-                                           std::string& error);
+                                           std::string* err);
 
 // The keywords that completion entries are made of, in code-unit order:
 // those of the syntax files (duplicates and line breaks dropped) less those

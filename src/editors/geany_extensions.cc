@@ -1,30 +1,41 @@
 #include "editors/geany_extensions.h"
 
-#include <algorithm>
-#include <vector>
+#include <fcntl.h>
 
-#include "editors/completion_files.h"
+#include <algorithm>
+
+#include "base/file_io.h"
 
 namespace qvx {
 namespace {
 
-// The marker line starts the block; its ending tells what else the block
-// brought: a line end before it (the file's last line had none), or the
-// whole file. The block ends with the line of the filetype.
+// The marker line starts the block, which ends with the line of the
+// filetype. Its ending tells what else the block brought: a line end before
+// it (the file's last line had none), or the whole file.
 constexpr std::string_view kMarker =
     "# qvxkeywords-cli install added the lines down to the one of QVXBasic";
 constexpr std::string_view kPlain = "; uninstall removes them";
 constexpr std::string_view kWithLineEnd = "; uninstall removes them and the line end before them";
 constexpr std::string_view kWholeFile = "; uninstall removes them and this file";
+// Stands above a line of the user's that install took patterns out of.
+constexpr std::string_view kTakeOver = "# qvxkeywords-cli install took ";
+constexpr std::string_view kTakeOverEnd =
+    " from the next line for QVXBasic; uninstall gives them back";
 constexpr std::string_view kKey = "QVXBasic";
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    const size_t size = end == std::string_view::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(0, size));
-    text.remove_prefix(size);
+struct Line {
+  std::size_t at;
+  std::string_view text;  // with its line end
+};
+
+std::vector<Line> Lines(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find('\n', at);
+    const size_t size = end == std::string_view::npos ? text.size() - at : end + 1 - at;
+    lines.push_back({at, text.substr(at, size)});
+    at += size;
   }
   return lines;
 }
@@ -57,115 +68,202 @@ std::string_view ValueOf(std::string_view line) {
   return Trimmed(line);
 }
 
-bool IsKeyLine(std::string_view line) { return KeyOf(line) == kKey; }
-
-// Lines that map what `system` maps "*.EXT" to without it, for the keys of
-// its [Extensions] group that `user` (without our block) does not set.
-std::string Overrides(std::string_view system, const std::vector<std::string_view>& user,
-                      std::string_view extension) {
-  const std::string pattern = "*." + std::string(extension);
-  std::string out;
-  bool in_extensions = false;
-  for (std::string_view line : Lines(system)) {
-    const std::string_view trimmed = Trimmed(line);
-    if (!trimmed.empty() && trimmed.front() == '[') in_extensions = trimmed == "[Extensions]";
-    const std::string_view key = KeyOf(line);
-    if (!in_extensions || key.empty() || key == kKey) continue;
-    std::string kept;
-    bool matched = false;
-    std::string_view value = ValueOf(line);
-    while (!value.empty()) {
-      const size_t end = std::min(value.size(), value.find(';'));
-      const std::string_view item = value.substr(0, end);
-      if (item == pattern) {
-        matched = true;
-      } else if (!item.empty()) {
-        kept += std::string(item) + ";";
-      }
-      value.remove_prefix(std::min(value.size(), end + 1));
+// The ";"-separated patterns of `value` less `patterns`, and whether any
+// was taken out.
+std::string Without(std::string_view value, const std::vector<std::string>& patterns,
+                    bool* matched) {
+  std::string kept;
+  *matched = false;
+  while (!value.empty()) {
+    const size_t end = std::min(value.size(), value.find(';'));
+    const std::string_view item = Trimmed(value.substr(0, end));
+    if (std::find(patterns.begin(), patterns.end(), item) != patterns.end()) {
+      *matched = true;
+    } else if (!item.empty()) {
+      kept += std::string(item) + ";";
     }
-    const bool user_sets =
-        std::any_of(user.begin(), user.end(), [&](std::string_view l) { return KeyOf(l) == key; });
-    if (matched && !user_sets) out += std::string(key) + "=" + kept + "\n";
+    value.remove_prefix(std::min(value.size(), end + 1));
+  }
+  return kept;
+}
+
+// The lines of [Extensions] groups, with `in` telling for each line.
+std::vector<bool> InExtensions(const std::vector<Line>& lines) {
+  std::vector<bool> in(lines.size(), false);
+  bool inside = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view trimmed = Trimmed(lines[i].text);
+    if (!trimmed.empty() && trimmed.front() == '[') inside = trimmed == "[Extensions]";
+    in[i] = inside && !KeyOf(lines[i].text).empty();
+  }
+  return in;
+}
+
+// Lines that map what `system` maps the patterns to without them, for the
+// keys of its [Extensions] group that the user's file does not set.
+std::string Overrides(std::string_view system, const std::vector<std::string_view>& user_keys,
+                      const std::vector<std::string>& patterns, std::string_view line_end) {
+  std::string out;
+  const std::vector<Line> lines = Lines(system);
+  const std::vector<bool> in = InExtensions(lines);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view key = KeyOf(lines[i].text);
+    if (!in[i] || key == kKey) continue;
+    bool matched = false;
+    const std::string kept = Without(ValueOf(lines[i].text), patterns, &matched);
+    const bool user_sets = std::find(user_keys.begin(), user_keys.end(), key) != user_keys.end();
+    if (matched && !user_sets) out += std::string(key) + "=" + kept + std::string(line_end);
   }
   return out;
 }
 
-bool IsMarker(std::string_view line) { return line.substr(0, kMarker.size()) == kMarker; }
-
-// Where the block of ours stands: [first, last] lines; npos when absent.
-struct Block {
-  size_t first = std::string_view::npos, last = std::string_view::npos;
-};
-
-Block FindBlock(const std::vector<std::string_view>& lines) {
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!IsMarker(lines[i])) continue;
-    for (size_t j = i + 1; j < lines.size(); ++j) {
-      if (IsKeyLine(lines[j])) return {i, j};
-    }
+std::string PatternList(const std::vector<std::string>& patterns, std::string_view separator) {
+  std::string out;
+  for (const std::string& pattern : patterns) {
+    if (!out.empty()) out += separator;
+    out += pattern;
   }
-  return {};
+  return out;
 }
 
 }  // namespace
 
-bool HoldsGeanyExtension(std::string_view current) {
-  return FindBlock(Lines(current)).first != std::string_view::npos;
-}
+std::optional<std::vector<Splice>> GeanyExtensionSplices(const std::optional<std::string>& current,
+                                                         const std::vector<std::string>& extensions,
+                                                         std::string_view system, bool force,
+                                                         std::string* err) {
+  std::vector<std::string> patterns;
+  for (const std::string& extension : extensions) patterns.push_back("*." + extension);
+  const std::string text = current.value_or("");
+  const std::vector<Line> lines = Lines(text);
+  const std::vector<bool> in = InExtensions(lines);
+  const bool crlf = !lines.empty() && lines.front().text.ends_with("\r\n");
+  const std::string_view line_end = crlf ? "\r\n" : "\n";
 
-std::optional<std::string> RemoveGeanyExtension(const std::string& current) {
-  const std::vector<std::string_view> lines = Lines(current);
-  const Block block = FindBlock(lines);
-  if (block.first == std::string_view::npos) return current;
-  const std::string_view marker = Trimmed(lines[block.first]);
-  std::string out;
+  std::vector<std::string_view> user_keys;
+  std::vector<Splice> splices;
+  std::optional<size_t> header;
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (i < block.first || i > block.last) out += lines[i];
+    if (!header && Trimmed(lines[i].text) == "[Extensions]") header = i;
+    if (!in[i]) continue;
+    const std::string_view key = KeyOf(lines[i].text);
+    user_keys.push_back(key);
+    if (key == kKey) {
+      if (!force) {
+        if (err != nullptr) *err = "it maps QVXBasic already, in a line of its own";
+        return std::nullopt;
+      }
+      splices.push_back({lines[i].at, std::string(lines[i].text), ""});  // the block maps it
+      continue;
+    }
+    bool matched = false;
+    const std::string kept = Without(ValueOf(lines[i].text), patterns, &matched);
+    if (!matched) continue;
+    // The user's line gives our extension to another filetype: it loses the
+    // pattern, marked, and gets it back on uninstall.
+    const std::string_view raw = lines[i].text;
+    const std::string_view own_end = raw.ends_with("\r\n") ? "\r\n"
+                                     : raw.ends_with("\n") ? "\n"
+                                                           : "";
+    splices.push_back({lines[i].at, std::string(raw),
+                       std::string(kTakeOver) + PatternList(patterns, " and ") +
+                           std::string(kTakeOverEnd) + std::string(line_end) + std::string(key) +
+                           "=" + kept + std::string(own_end.empty() ? line_end : own_end)});
+    if (own_end.empty())
+      splices.back().inserted.resize(splices.back().inserted.size() - line_end.size());
   }
-  if (marker.ends_with(kWholeFile) && out.empty()) return std::nullopt;
-  if (marker.ends_with(kWithLineEnd) && block.first > 0) {
-    // The line end this block put after the line before it.
-    size_t at = 0;
-    for (size_t i = 0; i < block.first; ++i) at += lines[i].size();
-    if (at > 0 && out[at - 1] == '\n') out.erase(at - 1, 1);
+  const std::string key_line = Overrides(system, user_keys, patterns, line_end) +
+                               std::string(kKey) + "=" + PatternList(patterns, ";") + ";" +
+                               std::string(line_end);
+  Splice block;
+  if (!current) {
+    block = {0, "",
+             std::string(kMarker) + std::string(kWholeFile) + std::string(line_end) +
+                 "[Extensions]" + std::string(line_end) + key_line};
+  } else if (header) {
+    const Line& line = lines[*header];
+    const bool had_end = line.text.ends_with("\n");
+    block = {line.at + line.text.size(), "",
+             std::string(had_end ? "" : line_end) + std::string(kMarker) +
+                 std::string(had_end ? kPlain : kWithLineEnd) + std::string(line_end) + key_line};
+  } else {
+    const bool needs_end = !text.empty() && text.back() != '\n';
+    block = {text.size(), "",
+             std::string(needs_end ? line_end : "") + std::string(kMarker) +
+                 std::string(needs_end ? kWithLineEnd : kPlain) + std::string(line_end) +
+                 "[Extensions]" + std::string(line_end) + key_line};
   }
-  return out;
-}
-
-std::optional<std::string> AddGeanyExtension(const std::optional<std::string>& current,
-                                             std::string_view extension, std::string_view system,
-                                             std::string& problem) {
-  const std::optional<std::string> base = current ? RemoveGeanyExtension(*current) : std::nullopt;
-  const std::vector<std::string_view> lines = Lines(base ? std::string_view(*base) : "");
-  const std::string key_line = Overrides(system, lines, extension) + std::string(kKey) + "=*." +
-                               std::string(extension) + ";\n";
-  if (!base) {  // no file, or one that held our block alone
-    return std::string(kMarker) + std::string(kWholeFile) + "\n[Extensions]\n" + key_line;
-  }
-  for (std::string_view line : lines) {
-    if (IsKeyLine(line)) {
-      problem = "it maps QVXBasic already, in a line of its own";
-      return std::nullopt;
+  splices.push_back(block);
+  // In the order of the file; the block before a line replaced at its place.
+  std::stable_sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) {
+    return a.at != b.at ? a.at < b.at : a.removed.empty() && !b.removed.empty();
+  });
+  // A line of the user's QVXBasic taken over is dropped: an empty inserted
+  // text could not be found again, so it joins the splice before it.
+  std::vector<Splice> joined;
+  for (Splice& splice : splices) {
+    if (splice.inserted.empty() && !joined.empty() &&
+        joined.back().at + joined.back().removed.size() == splice.at) {
+      joined.back().removed += splice.removed;
+    } else if (splice.inserted.empty()) {
+      splice.inserted =
+          std::string(kTakeOver) + "QVXBasic" + std::string(kTakeOverEnd) + std::string(line_end);
+      joined.push_back(std::move(splice));
+    } else {
+      joined.push_back(std::move(splice));
     }
   }
-  // After the first [Extensions] header, or at the end with a header.
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (Trimmed(lines[i]) != "[Extensions]") continue;
-    std::string out;
-    for (size_t j = 0; j <= i; ++j) out += lines[j];
-    const bool had_end = out.back() == '\n';
-    if (!had_end) out += '\n';
-    out += std::string(kMarker) + std::string(had_end ? kPlain : kWithLineEnd) + "\n" + key_line;
-    for (size_t j = i + 1; j < lines.size(); ++j) out += lines[j];
-    return out;
+  return joined;
+}
+
+std::vector<std::string> GeanyTakenOver(const std::vector<Splice>& splices) {
+  std::vector<std::string> keys;
+  for (const Splice& splice : splices) {
+    if (!splice.inserted.starts_with(kTakeOver) || splice.removed.empty()) continue;
+    const std::string key(KeyOf(splice.removed));
+    if (!key.empty() && key != kKey) keys.push_back(key);
   }
-  std::string out = *base;
-  const bool needs_end = !out.empty() && out.back() != '\n';
-  if (needs_end) out += '\n';
-  out += std::string(kMarker) + std::string(needs_end ? kWithLineEnd : kPlain) +
-         "\n[Extensions]\n" + key_line;
-  return out;
+  return keys;
+}
+
+SharedEntry GeanyExtensionEntry(const std::vector<std::string>& extensions) {
+  SharedEntry entry;
+  entry.what = "its line";
+  entry.add = [extensions](const std::optional<std::string>& current, bool force,
+                           std::string* err) {
+    std::string system;
+    for (const char* shared : {"/usr/share/geany/filetype_extensions.conf",
+                               "/usr/local/share/geany/filetype_extensions.conf"}) {
+      const UniqueFd file = OpenRegularFile(shared, O_RDONLY);
+      if (!file.valid()) continue;
+      if (std::optional<FileBytes> bytes = ReadFileBytes(file.get(), false)) {
+        system.assign(bytes->data(), bytes->size());
+        break;
+      }
+    }
+    return GeanyExtensionSplices(current, extensions, system, force, err);
+  };
+  entry.take_out = [](const std::string& current, std::string*) {
+    // The block and the marked lines, whatever they hold now: the block
+    // goes, a marked line stays as it is without its marker.
+    std::vector<Splice> splices;
+    const std::vector<Line> lines = Lines(current);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].text.starts_with(kTakeOver)) {
+        splices.push_back({lines[i].at, std::string(lines[i].text), ""});
+      } else if (lines[i].text.starts_with(kMarker)) {
+        size_t j = i;
+        while (j < lines.size() && KeyOf(lines[j].text) != kKey) ++j;
+        if (j == lines.size()) continue;
+        std::string removed;
+        for (size_t k = i; k <= j; ++k) removed += lines[k].text;
+        splices.push_back({lines[i].at, removed, ""});
+        i = j;
+      }
+    }
+    return std::optional<std::vector<Splice>>(splices);
+  };
+  return entry;
 }
 
 }  // namespace qvx

@@ -1,14 +1,16 @@
 // The language server's set-up in editors that read it from a file of their
 // own: Neovim (a Lua ftplugin of ours), Kate (its LSP client's
 // settings.json) and Helix (its languages.toml). Kate's and Helix's files are
-// the user's: install adds one entry to them and uninstall takes exactly that
-// entry out again, and every other server stays as it was.
+// the user's: install splices one entry into them and uninstall takes exactly
+// that entry out again, and every other byte stays as it was.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "editors/install_plan.h"
 
 namespace qvx {
 
@@ -25,30 +27,18 @@ inline constexpr char kHelixBlockEnd[] = "# <<< qvxkeywords-cli";
 // of them; with the stamp of this program in its first line.
 std::string WriteNeovimLspFtplugin(const std::vector<std::string>& command);
 
-// Kate's lspclient/settings.json with the server under "servers" ->
-// "qvxbasic" (for the highlighting mode "QVX Basic"), every other key kept
-// in its place. `current` is nullopt when the file does not exist. nullopt,
-// with `problem` set, when the file is not a JSON object whose "servers" is
-// an object, or when its "qvxbasic" entry is the user's own (not a command
-// of this program's name): the file is then left alone.
-std::optional<std::string> AddKateLspServer(const std::optional<std::string>& current,
-                                            const std::vector<std::string>& command,
-                                            std::string& problem);
+// Kate's lspclient/settings.json: the member "qvxbasic" (for the
+// highlighting mode "QVX Basic") in its "servers" object, starting
+// `command`. A file that is not a JSON object, whose "servers" is no object,
+// or that is nested deeper than 256 levels is refused; a "qvxbasic" of the
+// user's is taken over only with --force.
+SharedEntry KateServerEntry(const std::vector<std::string>& command);
 
-// Helix's languages.toml with a block of ours at its end, between two marker
-// comments: the server [language-server.qvxkeywords] and a [[language]]
-// "qvxbasic" for files ending in ".EXTENSION" that uses it. A block of an
-// earlier install is replaced; every byte outside it stays. nullopt, with
-// `problem` set, when the file is not TOML, or already defines the server or
-// the language outside the block (those are the user's).
-std::optional<std::string> AddHelixLanguageServer(const std::optional<std::string>& current,
-                                                  const std::vector<std::string>& command,
-                                                  std::string_view extension, std::string& problem);
-
-// The files without what the functions above added: nullopt when they hold
-// nothing of ours (left as they are); an empty text when nothing is left but
-// what an install into no file would have made (the file goes).
-std::optional<std::string> RemoveKateLspServer(const std::string& current);
-std::optional<std::string> RemoveHelixLanguageServer(const std::string& current);
+// Helix's languages.toml: a block at its end between two marker comments,
+// the server [language-server.qvxkeywords] and a [[language]] "qvxbasic"
+// for files ending in each of `extensions`. A file that is not TOML, or that
+// defines the server or the language itself, is refused.
+SharedEntry HelixServerEntry(const std::vector<std::string>& command,
+                             const std::vector<std::string>& extensions);
 
 }  // namespace qvx

@@ -31,7 +31,7 @@ std::optional<SyntaxFormat> ParseSyntaxFormat(std::string_view name) {
 }
 
 std::optional<std::string> WriteSyntaxFile(SyntaxFormat format, const SyntaxInput& input,
-                                           std::string& error) {
+                                           std::string* err) {
   const syntax::KeywordSet set = syntax::PrepareKeywords(input);
   switch (format) {
     case SyntaxFormat::kVim:
@@ -43,11 +43,11 @@ std::optional<std::string> WriteSyntaxFile(SyntaxFormat format, const SyntaxInpu
     case SyntaxFormat::kTextMate:
       return syntax::WriteTextMateSyntax(set);
     case SyntaxFormat::kSublime:
-      return syntax::WriteSublimeSyntax(set, error);
+      return syntax::WriteSublimeSyntax(set, err);
     case SyntaxFormat::kNotepadPlusPlus:
       return syntax::WriteNotepadPlusPlusSyntax(set);
   }
-  error = "unknown syntax format";
+  if (err != nullptr) *err = "unknown syntax format";
   return std::nullopt;
 }
 

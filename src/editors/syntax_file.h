@@ -23,10 +23,10 @@ std::optional<SyntaxFormat> ParseSyntaxFormat(std::string_view name);
 // same place, the longest wins. Empty keywords and keywords holding a line
 // break are left out (no editor matches across lines); a keyword listed twice
 // (ignoring case unless case_sensitive) is written once, and one that is both
-// a command and a function is written as a command. nullopt, with `error`
+// a command and a function is written as a command. nullopt, with `err`
 // set to one line, when the Sublime Text syntax can't be written: the
 // program's module writes its YAML, and the module may be missing.
 std::optional<std::string> WriteSyntaxFile(SyntaxFormat format, const SyntaxInput& input,
-                                           std::string& error);
+                                           std::string* err);
 
 }  // namespace qvx

@@ -5,7 +5,7 @@
 
 namespace qvx::syntax {
 
-std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string& error) {
+std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string* err) {
   SublimeSyntax syntax;
   syntax.comment = HeaderComment(set).toStdString();
   syntax.name = kLanguageName;
@@ -16,7 +16,10 @@ std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string
     syntax.rules.push_back(
         {rule.pattern.toStdString(), rule.command ? kCommandScope : kFunctionScope});
   }
-  return WriteSublimeYaml(syntax, error);
+  std::string error;
+  std::optional<std::string> yaml = WriteSublimeYaml(syntax, error);
+  if (!yaml && err != nullptr) *err = error;
+  return yaml;
 }
 
 }  // namespace qvx::syntax

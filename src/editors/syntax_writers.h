@@ -14,7 +14,7 @@ std::string WriteKateSyntax(const KeywordSet& set);
 std::string WriteTextMateSyntax(const KeywordSet& set);
 // Written by the program's module: nullopt with `error` set when it can't
 // be loaded or fails.
-std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string& error);
+std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string* err);
 std::string WriteNotepadPlusPlusSyntax(const KeywordSet& set);
 
 // Scope names of the TextMate family (TextMate, VS Code, Sublime Text).

@@ -100,17 +100,18 @@ QByteArray VsixManifest(const SyntaxInput& input) {
   return bytes;
 }
 
-QByteArray PackageJson(const SyntaxInput& input, std::string_view extension) {
+QByteArray PackageJson(const SyntaxInput& input, const std::vector<std::string>& extensions) {
+  QJsonArray dotted;
+  for (const std::string& extension : extensions)
+    dotted.append(u'.' + QString::fromStdString(extension));
   const QString language = syntax::kLanguageId;
   const QJsonObject contributes{
-      {"languages",
-       QJsonArray{QJsonObject{
-           {"id", language},
-           {"aliases", QJsonArray{syntax::kLanguageName, language}},
-           {"extensions",
-            QJsonArray{u'.' + QString::fromUtf8(extension.data(), qsizetype(extension.size()))}},
-           {"configuration", "./language-configuration.json"},
-       }}},
+      {"languages", QJsonArray{QJsonObject{
+                        {"id", language},
+                        {"aliases", QJsonArray{syntax::kLanguageName, language}},
+                        {"extensions", dotted},
+                        {"configuration", "./language-configuration.json"},
+                    }}},
       {"grammars", QJsonArray{QJsonObject{
                        {"language", language},
                        {"scopeName", QStringLiteral("source.") + language},
@@ -166,15 +167,16 @@ QByteArray Snippets(const SyntaxInput& input) {
 }  // namespace
 
 std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
-                                                std::string_view extension, std::string& error) {
-  const std::optional<std::string> grammar = WriteSyntaxFile(SyntaxFormat::kTextMate, input, error);
+                                                const std::vector<std::string>& extensions,
+                                                std::string* err) {
+  const std::optional<std::string> grammar = WriteSyntaxFile(SyntaxFormat::kTextMate, input, err);
   if (!grammar) return std::nullopt;
   // The content types come first and unpacked, so the stamp in them stands
   // near the file's start.
   const std::pair<const char*, QByteArray> entries[] = {
       {"[Content_Types].xml", ContentTypes(input)},
       {"extension.vsixmanifest", VsixManifest(input)},
-      {"extension/package.json", PackageJson(input, extension)},
+      {"extension/package.json", PackageJson(input, extensions)},
       {"extension/language-configuration.json", LanguageConfiguration()},
       {"extension/syntaxes/qvxbasic.tmLanguage.json", QByteArray::fromStdString(*grammar)},
       {"extension/snippets/qvxbasic.code-snippets", Snippets(input)},
@@ -184,7 +186,7 @@ std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
   std::string load_error;
   const QvxIoTable* io = LoadIoTable(&load_error);
   if (io == nullptr) {
-    error = "cannot write the .vsix: " + load_error;
+    if (err != nullptr) *err = "cannot write the .vsix: " + load_error;
     return std::nullopt;
   }
   std::vector<QvxIoZipMember> members;
@@ -192,6 +194,7 @@ std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
     members.push_back({name, data.constData(), size_t(data.size())});
   }
   std::string bytes;
+  std::string error;
   const QvxIoSink out{[](void* context, const char* data, size_t size) {
                         static_cast<std::string*>(context)->append(data, size);
                       },
@@ -200,8 +203,8 @@ std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
                         static_cast<std::string*>(context)->append(data, size);
                       },
                       &error};
-  error.clear();
   if (io->write_zip(members.data(), members.size(), kEntryTime, &out, &why) == 0) {
+    if (err != nullptr) *err = error;
     return std::nullopt;
   }
   return bytes;

@@ -432,7 +432,7 @@ TEST_F(CliTest, SyntaxWritesTheSampleWordsInEachFormat) {
       EXPECT_EQ(result.status, 0) << f.name << result.err;
       EXPECT_EQ(result.err, "") << f.name;
       std::string error;
-      EXPECT_TRUE(result.out == WriteSyntaxFile(f.format, input, error))
+      EXPECT_TRUE(result.out == WriteSyntaxFile(f.format, input, &error))
           << f.name << case_sensitive << error;
     }
   }
@@ -442,7 +442,7 @@ TEST_F(CliTest, SyntaxWritesTheSampleWordsInEachFormat) {
   EXPECT_EQ(to_file.out, "");
   std::string error;
   EXPECT_TRUE(ReadFileBytes(cwd_.path() / "qvxbasic.xml") ==
-              WriteSyntaxFile(SyntaxFormat::kKate, sample, error));
+              WriteSyntaxFile(SyntaxFormat::kKate, sample, &error));
 }
 
 // The editor files written alone are the writers' own for the sample's
@@ -479,7 +479,7 @@ TEST_F(CliTest, EditorFilesAloneAreTheWritersOwn) {
     const CliResult result = Cli(arguments, cwd_.path());
     EXPECT_EQ(result.status, 0) << name << result.err;
     std::string error;
-    const auto expected = WriteEditorFile(c.file, sample, error);
+    const auto expected = WriteEditorFile(c.file, sample, &error);
     ASSERT_TRUE(expected) << error;
     EXPECT_TRUE(ReadFileBytes(cwd_.path() / "out") == *expected) << name;
   }

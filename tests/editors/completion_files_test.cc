@@ -71,15 +71,15 @@ TEST(CompletionFilesTest, EveryFileCarriesTheStamp) {
   input.commands = {u"PRINT", u"end if"};
   input.functions = {u"MID$"};
   std::string error;
-  const auto vsix = WriteVsCodeExtension(input, "bas", error);
+  const auto vsix = WriteVsCodeExtension(input, {"bas"}, &error);
   ASSERT_TRUE(vsix) << error;
   const std::pair<const char*, std::string> files[] = {
-      {"vim ftdetect", WriteVimFtdetect("bas")},
+      {"vim ftdetect", WriteVimFtdetect({"bas"})},
       {"vim ftplugin", WriteVimFtplugin(input)},
       {"tags", WriteVimTags(input)},
       {"sublime completions", WriteSublimeCompletions(input)},
       {"sublime settings", WriteSublimeSettings(input)},
-      {"geany filetype", WriteGeanyFiletype(input, "bas")},
+      {"geany filetype", WriteGeanyFiletype(input, {"bas"})},
       {"notepad++ completion", WriteNotepadPlusPlusCompletion(input)},
       {"vsix", *vsix},
   };
@@ -87,7 +87,7 @@ TEST(CompletionFilesTest, EveryFileCarriesTheStamp) {
   for (const char* format : {"vim", "gtksourceview", "kate", "textmate", "sublime", "notepadpp"}) {
     std::string error;
     EXPECT_TRUE(HoldsEditorFileStamp(
-        WriteSyntaxFile(*ParseSyntaxFormat(format), input, error).value_or(error)))
+        WriteSyntaxFile(*ParseSyntaxFormat(format), input, &error).value_or(error)))
         << format << error;
   }
   EXPECT_FALSE(HoldsEditorFileStamp(std::string(600, '#') + kEditorFileStamp));
@@ -99,13 +99,13 @@ TEST(CompletionFilesTest, VsixIsReproducible) {
   SyntaxInput input;
   input.commands = {u"PRINT"};
   std::string error;
-  const auto first = WriteVsCodeExtension(input, "bas", error);
-  const auto second = WriteVsCodeExtension(input, "bas", error);
+  const auto first = WriteVsCodeExtension(input, {"bas"}, &error);
+  const auto second = WriteVsCodeExtension(input, {"bas"}, &error);
   ASSERT_TRUE(first && second) << error;
   EXPECT_EQ(*first, *second);
   EXPECT_EQ(first->substr(0, 4), std::string("PK\x03\x04", 4));
   input.commands.push_back(u"GOTO");
-  EXPECT_NE(*WriteVsCodeExtension(input, "bas", error), *first);
+  EXPECT_NE(*WriteVsCodeExtension(input, {"bas"}, &error), *first);
 }
 
 // Vim and Geany read the tags file in the sorted order its header promises;

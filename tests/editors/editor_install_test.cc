@@ -1,11 +1,17 @@
 #include "editors/editor_install.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 
 #include "editors/completion_files.h"
+#include "support/child_process.h"
+#include "support/full_disk.h"
+#include "support/skip.h"
 #include "support/temp_dir.h"
 
 namespace qvx {
@@ -72,7 +78,7 @@ TEST_F(EditorInstallTest, ForeignFilesStayAndUninstallRestoresTheHome) {
   EXPECT_TRUE(said(first, "vim: wrote ~/.vim/syntax/qvxbasic.vim"));
   EXPECT_TRUE(said(first,
                    "vim: left ~/.vim/ftdetect/qvxbasic.vim alone: it was not written by "
-                   "qvxkeywords-cli"));
+                   "qvxkeywords-cli (--force replaces it)"));
   EXPECT_TRUE(said(first, "geany: added its line to ~/.config/geany/filetype_extensions.conf"));
   for (const char* path :
        {".config/nvim/ftplugin/qvxbasic.vim", ".config/nvim/ftplugin/qvxbasic.tags",
@@ -138,6 +144,155 @@ TEST_F(EditorInstallTest, WithoutNamesOnlyTheEditorsFound) {
   size_t skipped = 0;
   for (const auto& line : report.lines) skipped += line.find(": skipped: ") != std::string::npos;
   EXPECT_EQ(skipped, AllEditors().size() - 1);
+}
+
+bool Said(const InstallReport& report, const std::string& line) {
+  return std::find(report.lines.begin(), report.lines.end(), line) != report.lines.end();
+}
+
+// A line the user added to an installed file, or inside Helix's block, is
+// theirs: install and uninstall leave the file and say so, until --force.
+TEST_F(EditorInstallTest, UserEditsAreKeptUntilForce) {
+  const auto before = Snapshot(Home());
+  ASSERT_TRUE(InstallEditors({Editor::kVim, Editor::kHelix}, setup_).ok);
+  const fs::path vim = Home() / ".vim/syntax/qvxbasic.vim";
+  const fs::path helix = Home() / ".config/helix/languages.toml";
+  const std::string edited_vim = test::ReadFileBytes(vim) + "syn keyword Mine MINE\n";
+  test::WriteFileBytes(vim, edited_vim);
+  std::string edited_helix = test::ReadFileBytes(helix);
+  edited_helix.insert(edited_helix.find("[[language]]"), "roots = [\"x\"]\n");
+  test::WriteFileBytes(helix, edited_helix);
+
+  for (int round = 0; round < 2; ++round) {
+    const InstallReport report = round == 0 ? InstallEditors({Editor::kVim, Editor::kHelix}, setup_)
+                                            : UninstallEditors({}, setup_);
+    EXPECT_FALSE(report.ok);
+    const std::string verb = round == 0 ? "replaces" : "removes";
+    EXPECT_TRUE(Said(report,
+                     "vim: left ~/.vim/syntax/qvxbasic.vim alone: it was changed after "
+                     "install wrote it (--force " +
+                         verb + " it)"));
+    EXPECT_TRUE(Said(report,
+                     "helix: left ~/.config/helix/languages.toml alone: the language "
+                     "server in it was changed after install wrote it (--force " +
+                         verb + " it)"));
+    EXPECT_EQ(test::ReadFileBytes(vim), edited_vim);
+    EXPECT_EQ(test::ReadFileBytes(helix), edited_helix);
+  }
+  setup_.force = true;
+  const InstallReport forced = InstallEditors({Editor::kVim}, setup_);
+  EXPECT_TRUE(forced.ok);
+  EXPECT_TRUE(Said(forced,
+                   "vim: replaced ~/.vim/syntax/qvxbasic.vim, as --force asks: it was "
+                   "changed after install wrote it"));
+  EXPECT_TRUE(UninstallEditors({}, setup_).ok);
+  EXPECT_EQ(Snapshot(Home()), before);
+}
+
+// On a full disk nothing of the user's is lost: the old bytes stay, and
+// install fails with the reason.
+TEST_F(EditorInstallTest, AFullDiskKeepsEveryFileAsItWas) {
+  test::FullDisk disk(Home(), 2 << 20);
+  if (!disk.ok()) QVX_SKIP_OR_FAIL_IN_CI(disk.why());
+  dir_.Write("home/.config/geany/filetype_extensions.conf", "[Extensions]\nC=*.c;\n");
+  dir_.Write("home/.config/kate/lspclient/settings.json", "{\"servers\": {}}\n");
+  ASSERT_TRUE(InstallEditors({Editor::kVim, Editor::kGeany, Editor::kKate}, setup_).ok);
+  const auto installed = Snapshot(Home());
+  setup_.keywords.commands.push_back(u"NEWWORD");
+  setup_.lsp_command.push_back("--case-sensitive");
+  disk.Fill();
+  const auto full = Snapshot(Home());
+  const InstallReport report =
+      InstallEditors({Editor::kVim, Editor::kGeany, Editor::kKate}, setup_);
+  EXPECT_FALSE(report.ok);
+  EXPECT_EQ(Snapshot(Home()), full) << "every file keeps its old bytes";
+  bool reason = false;
+  for (const auto& line : report.lines) reason |= line.ends_with(": no space left on device");
+  EXPECT_TRUE(reason) << report.lines.front();
+  disk.Free();
+  EXPECT_EQ(Snapshot(Home()), installed);
+  EXPECT_TRUE(UninstallEditors({}, setup_).ok);
+  EXPECT_EQ(test::ReadFileBytes(Home() / ".config/geany/filetype_extensions.conf"),
+            "[Extensions]\nC=*.c;\n");
+  EXPECT_EQ(test::ReadFileBytes(Home() / ".config/kate/lspclient/settings.json"),
+            "{\"servers\": {}}\n");
+}
+
+// Install or uninstall killed at any step leaves a record from which
+// uninstall brings the home back as it was.
+TEST_F(EditorInstallTest, KilledAtAnyStepUninstallRestoresTheHome) {
+  dir_.Write("home/.config/geany/filetype_extensions.conf", "[Extensions]\nFreeBasic=*.bas;\n");
+  dir_.Write("home/.config/kate/lspclient/settings.json", "{\n  \"servers\": {\"c\": {}}\n}");
+  const auto before = Snapshot(Home());
+  const std::vector<Editor> editors = {Editor::kVim, Editor::kKate, Editor::kGeany};
+  for (const bool removing : {false, true}) {
+    for (int step = 1;; ++step) {
+      if (removing) {
+        ASSERT_TRUE(InstallEditors(editors, setup_).ok);
+      }
+      const test::ChildEnd end = test::RunInChild([&] {
+        ::setenv("QVXKEYWORDS_TEST_KILL_AT", std::to_string(step).c_str(), 1);
+        return removing                             ? UninstallEditors({}, setup_).ok ? 0 : 1
+               : InstallEditors(editors, setup_).ok ? 0
+                                                    : 1;
+      });
+      const bool killed = end.signal == SIGKILL;
+      EXPECT_TRUE(killed || end.ExitedWith(0)) << step;
+      const InstallReport cleaned = UninstallEditors({}, setup_);
+      EXPECT_TRUE(cleaned.ok) << (removing ? "uninstall" : "install") << " killed at " << step
+                              << ": " << ::testing::PrintToString(cleaned.lines);
+      EXPECT_EQ(Snapshot(Home()), before)
+          << (removing ? "uninstall" : "install") << " killed at " << step;
+      if (!killed || step > 100) break;
+    }
+  }
+}
+
+// Two installs at once wait for each other, and the record keeps both.
+TEST_F(EditorInstallTest, TwoInstallsAtOnceLoseNothing) {
+  const auto before = Snapshot(Home());
+  std::vector<pid_t> children;
+  for (const std::vector<Editor>& editors :
+       {std::vector<Editor>{Editor::kVim, Editor::kGeany}, {Editor::kKate, Editor::kHelix}}) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(InstallEditors(editors, setup_).ok ? 0 : 1);
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const InstallReport again =
+      InstallEditors({Editor::kVim, Editor::kGeany, Editor::kKate, Editor::kHelix}, setup_);
+  EXPECT_TRUE(again.ok);
+  for (const auto& line : again.lines) {
+    EXPECT_TRUE(line.find(": unchanged ") != std::string::npos || line.starts_with("kept the"))
+        << line;
+  }
+  EXPECT_TRUE(UninstallEditors({}, setup_).ok);
+  EXPECT_EQ(Snapshot(Home()), before);
+}
+
+// Paths the environment gives with odd bytes: the record keeps them, and
+// the home is normalised before the "inside the home" check.
+TEST_F(EditorInstallTest, OddPathsInTheEnvironment) {
+  const auto before = Snapshot(Home());
+  setup_.folders.data_home = Home().string() + "/da\nta/\xff";
+  ASSERT_TRUE(InstallEditors({Editor::kKate}, setup_).ok);
+  EXPECT_TRUE(fs::exists(Home() / "da\nta/\xff/qvxkeywords/installed"));
+  const InstallReport removed = UninstallEditors({}, setup_);
+  EXPECT_TRUE(removed.ok);
+  EXPECT_TRUE(Said(removed,
+                   "kate: removed ~/da\\x0ata/\\xff/org.kde.syntax-highlighting/syntax/"
+                   "qvxbasic.xml"));
+  EXPECT_EQ(Snapshot(Home()), before);
+
+  ::setenv("HOME", (Home().string() + "/./x/..//").c_str(), 1);
+  std::string err;
+  const auto folders = UserFoldersFromEnvironment(&err);
+  ASSERT_TRUE(folders) << err;
+  EXPECT_EQ(folders->home, Home().string());
 }
 
 TEST(EditorNamesTest, NamesAndExtensions) {

@@ -35,7 +35,7 @@ TEST(SyntaxFileTest, EmptyListsStillNameTheVersion) {
   for (const char* name : {"vim", "gtksourceview", "kate", "textmate", "sublime", "notepadpp"}) {
     std::string error;
     const std::string text =
-        WriteSyntaxFile(*ParseSyntaxFormat(name), input, error).value_or(error);
+        WriteSyntaxFile(*ParseSyntaxFormat(name), input, &error).value_or(error);
     EXPECT_NE(text.find("QVX Basic 4179 v1.3"), std::string::npos) << name;
     EXPECT_EQ(text.find("two"), std::string::npos) << name;
   }

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     const auto format = qvx::ParseSyntaxFormat(name);
     if (!format) return 1;
     std::string error;
-    const std::optional<std::string> text = qvx::WriteSyntaxFile(*format, input, error);
+    const std::optional<std::string> text = qvx::WriteSyntaxFile(*format, input, &error);
     if (!text) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
