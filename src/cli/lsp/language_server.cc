@@ -166,8 +166,9 @@ RpcResult LanguageServer::Hover(const QJsonValue& params) {
   const std::optional<KeywordAtPosition> found =
       KeywordAt(index_, *document, at.position, dialect_.encoding);
   if (!found) return QJsonValue::Null;
+  const std::string text = KeywordHover(*found->keyword, index_, sources_, TextFormat::kMarkdown);
   return QJsonObject{
-      {"contents", Documentation(*found->keyword)},
+      {"contents", QJsonObject{{"kind", "markdown"}, {"value", QString::fromStdString(text)}}},
       {"range", LineRangeJson(found->line, found->start, found->end)},
   };
 }

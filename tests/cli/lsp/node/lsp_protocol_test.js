@@ -338,6 +338,9 @@ test('hover and incremental changes in UTF-16 positions', async () => {
   for (const fact of ['GOTO', 'command', path.basename(goto.file), `line ${goto.line}`, 'v1.3']) {
     assert.ok(hover.contents.value.includes(fact), `${fact} in ${hover.contents.value}`);
   }
+  // Below the facts, GOTO's branch in the sample as a code block.
+  assert.ok(hover.contents.value.endsWith('\n\n```cpp\n  if (Param0 == "GOTO") { return CmdGoto(); }\n```'),
+    hover.contents.value);
   assert.equal(await server.hover(1, 8), null);
   // "ü𝄞 " goes in before GOTO; then GOTO becomes LEN$ across a line break.
   server.notify('textDocument/didChange', {
@@ -499,6 +502,13 @@ test('the sources change on disk: the next completion has the new words', async 
   fs.renameSync(`${commands}.new`, commands);
   await server.until(() => server.logs.some((l) => /read again/.test(l.message)), 'the re-read');
   assert.deepEqual((await server.complete(0, 2)).items.map((i) => i.label), ['ZEBRA']);
+  // The hover's excerpt is read from the new file.
+  server.notify('textDocument/didChange', {
+    textDocument: { uri: URI, version: 2 },
+    contentChanges: [{ text: 'ZEBRA' }],
+  });
+  const zebra = await server.hover(0, 1);
+  assert.ok(zebra.contents.value.includes('if (Param0 == "ZEBRA") { return true; }'), zebra.contents.value);
   // The whole tree goes: a warning and no keywords, and the server stays.
   fs.rmSync(path.join(folder, 'Basic-master'), { recursive: true });
   await server.until(() => server.shown.some((m) => m.type === 2), 'a warning');
