@@ -3,6 +3,7 @@
 #include <QChar>
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "editors/keyword_patterns.h"
@@ -55,8 +56,10 @@ std::u16string FoldCase(std::u16string_view text) {
 KeywordIndex::KeywordIndex(const std::vector<IndexedKeyword>& keywords, std::u16string version,
                            bool case_sensitive)
     : version_(std::move(version)), case_sensitive_(case_sensitive) {
-  // The first place of each key, until a second comes.
+  // The first place of each key, until a second comes; keywords that differ
+  // in case only are kept apart, each offered as the sources spell it.
   std::unordered_map<std::u16string, KeywordPlace> first_places;
+  std::unordered_set<std::u16string> texts;
   for (const IndexedKeyword& keyword : keywords) {
     if (keyword.text.empty() || HoldsLineBreak(keyword.text)) continue;
     std::u16string key = case_sensitive ? keyword.text : FoldCase(keyword.text);
@@ -66,12 +69,13 @@ KeywordIndex::KeywordIndex(const std::vector<IndexedKeyword>& keywords, std::u16
       std::vector<KeywordPlace>& places = more_places_[key];
       if (places.empty()) places.push_back(first->second);
       places.push_back({keyword.file, keyword.line});
-      continue;
     }
+    if (!texts.insert(keyword.text).second) continue;
     entries_.push_back({std::move(key), keyword});
   }
-  std::sort(entries_.begin(), entries_.end(),
-            [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  // Equal keys keep the order the sources gave them.
+  std::stable_sort(entries_.begin(), entries_.end(),
+                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
 }
 
 std::vector<const IndexedKeyword*> KeywordIndex::Complete(std::u16string_view prefix,
@@ -102,7 +106,12 @@ const IndexedKeyword* KeywordIndex::Find(std::u16string_view text) const {
   const std::u16string key = case_sensitive_ ? std::u16string(text) : FoldCase(text);
   auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
                              [](const Entry& e, const std::u16string& k) { return e.key < k; });
-  return it != entries_.end() && it->key == key ? &it->keyword : nullptr;
+  if (it == entries_.end() || it->key != key) return nullptr;
+  // Of keywords that differ in case only, the one spelt as asked.
+  for (auto same = it; same != entries_.end() && same->key == key; ++same) {
+    if (same->keyword.text == text) return &same->keyword;
+  }
+  return &it->keyword;
 }
 
 std::size_t KeywordIndex::LongestAt(std::u16string_view line, std::u16string_view folded,
@@ -115,11 +124,18 @@ std::size_t KeywordIndex::LongestAt(std::u16string_view line, std::u16string_vie
   std::size_t hi = entries_.size();
   for (std::size_t d = 0; lo < hi; ++d) {
     if (entries_[lo].key.size() == d) {
+      std::size_t same = lo;
+      while (same < hi && entries_[same].key.size() == d) ++same;
       if (EdgeAfter(line, begin + d)) {
         best = d;
+        // Of keywords that differ in case only, the one spelt as written.
         *keyword = &entries_[lo].keyword;
+        for (std::size_t i = lo; i < same; ++i) {
+          if (entries_[i].keyword.text == line.substr(begin, d)) *keyword = &entries_[i].keyword;
+        }
       }
-      if (++lo == hi) break;
+      lo = same;
+      if (lo == hi) break;
     }
     if (begin + d >= folded.size()) break;
     const char16_t c = folded[begin + d];

@@ -31,6 +31,12 @@ QString Q(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
+// A MarkupContent of `text` (UTF-8).
+QJsonObject Markup(TextFormat format, const std::string& text) {
+  return {{"kind", format == TextFormat::kMarkdown ? "markdown" : "plaintext"},
+          {"value", QString::fromStdString(text)}};
+}
+
 RpcError BadParams(const std::string& err) {
   return RpcError{kInvalidParams, QString::fromStdString(err)};
 }
@@ -88,9 +94,9 @@ const TextDocument* LanguageServer::DocumentOf(const QString& uri) const {
 }
 
 QJsonObject LanguageServer::Documentation(const IndexedKeyword& keyword) const {
-  return QJsonObject{{"kind", "markdown"},
-                     {"value", QString::fromStdString(KeywordFacts(keyword, index_.version(),
-                                                                   TextFormat::kMarkdown))}};
+  const TextFormat format =
+      dialect_.completion_markdown ? TextFormat::kMarkdown : TextFormat::kPlainText;
+  return Markup(format, KeywordFacts(keyword, index_.version(), format));
 }
 
 const QJsonObject& LanguageServer::CompletionItem(const IndexedKeyword& keyword) {
@@ -126,18 +132,23 @@ RpcResult LanguageServer::Completion(const QJsonValue& params) {
   if (!answer) return QJsonObject{{"isIncomplete", false}, {"items", QJsonArray{}}};
   const QJsonObject range = LineRangeJson(answer->line, answer->start, answer->end);
   QJsonArray items;
+  for (std::size_t i = 0; i < answer->keywords.size(); ++i) {
+    QJsonObject item = CompletionItem(*answer->keywords[i]);
+    // The answer's own order, which puts the spelling typed first.
+    item.insert(QLatin1StringView("sortText"), QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')));
+    // With a shared range, each item's text is its label, which the range
+    // takes.
+    if (!dialect_.shared_edit_range) {
+      item.insert(
+          QLatin1StringView("textEdit"),
+          QJsonObject{{"range", range}, {"newText", item.value(QLatin1StringView("label"))}});
+    }
+    items.append(item);
+  }
   if (dialect_.shared_edit_range) {
-    // Each item's text is its label, which the shared range takes.
-    for (const IndexedKeyword* keyword : answer->keywords) items.append(CompletionItem(*keyword));
     return QJsonObject{{"isIncomplete", answer->more},
                        {"itemDefaults", QJsonObject{{"editRange", range}}},
                        {"items", items}};
-  }
-  for (const IndexedKeyword* keyword : answer->keywords) {
-    QJsonObject item = CompletionItem(*keyword);
-    item.insert(QLatin1StringView("textEdit"),
-                QJsonObject{{"range", range}, {"newText", item.value(QLatin1StringView("label"))}});
-    items.append(item);
   }
   return QJsonObject{{"isIncomplete", answer->more}, {"items", items}};
 }
@@ -166,9 +177,10 @@ RpcResult LanguageServer::Hover(const QJsonValue& params) {
   const std::optional<KeywordAtPosition> found =
       KeywordAt(index_, *document, at.position, dialect_.encoding);
   if (!found) return QJsonValue::Null;
-  const std::string text = KeywordHover(*found->keyword, index_, sources_, TextFormat::kMarkdown);
+  const TextFormat format =
+      dialect_.hover_markdown ? TextFormat::kMarkdown : TextFormat::kPlainText;
   return QJsonObject{
-      {"contents", QJsonObject{{"kind", "markdown"}, {"value", QString::fromStdString(text)}}},
+      {"contents", Markup(format, KeywordHover(*found->keyword, index_, sources_, format))},
       {"range", LineRangeJson(found->line, found->start, found->end)},
   };
 }
