@@ -59,7 +59,8 @@ QJsonObject ServerCapabilities(const ClientDialect& dialect) {
       {"semanticTokensProvider",
        QJsonObject{{"legend", QJsonObject{{"tokenTypes", QJsonArray{"keyword", "function"}},
                                           {"tokenModifiers", QJsonArray{}}}},
-                   {"full", true}}},
+                   {"full", true},
+                   {"range", true}}},
   };
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 #include "cli/lsp/client_capabilities.h"
@@ -69,6 +70,7 @@ void LanguageServer::Bind() {
   request("textDocument/hover", &LanguageServer::Hover);
   request("textDocument/definition", &LanguageServer::Definition);
   request("textDocument/semanticTokens/full", &LanguageServer::SemanticTokensFull);
+  request("textDocument/semanticTokens/range", &LanguageServer::SemanticTokensRange);
   notification("textDocument/didOpen", &LanguageServer::DidOpen);
   notification("textDocument/didChange", &LanguageServer::DidChange);
   notification("textDocument/didClose", &LanguageServer::DidClose);
@@ -210,9 +212,28 @@ RpcResult LanguageServer::SemanticTokensFull(const QJsonValue& params) {
   const QString uri = reader.DocumentUri(params);
   std::string err;
   if (!reader.Done(&err)) return BadParams(err);
+  return TokensJson(DocumentOf(uri), 0, SIZE_MAX);
+}
+
+RpcResult LanguageServer::SemanticTokensRange(const QJsonValue& params) {
+  ParamReader reader;
+  const QString uri = reader.DocumentUri(params);
+  const QJsonObject range = reader.Object(params.toObject()["range"], "range");
+  const TextPosition start = reader.Position(range["start"], "range.start");
+  const TextPosition end = reader.Position(range["end"], "range.end");
+  std::string err;
+  if (!reader.Done(&err)) return BadParams(err);
+  // Whole lines: the range's first to its last.
+  return TokensJson(DocumentOf(uri), std::min(start.line, end.line),
+                    std::size_t{std::max(start.line, end.line)} + 1);
+}
+
+QJsonObject LanguageServer::TokensJson(const TextDocument* document, std::size_t first_line,
+                                       std::size_t end_line) const {
   QJsonArray data;
-  if (const TextDocument* document = DocumentOf(uri)) {
-    for (std::uint32_t number : SemanticTokens(index_, *document, dialect_.encoding, 0, SIZE_MAX)) {
+  if (document != nullptr) {
+    for (std::uint32_t number :
+         SemanticTokens(index_, *document, dialect_.encoding, first_line, end_line)) {
       data.append(static_cast<qint64>(number));
     }
   }

@@ -50,6 +50,11 @@ class LanguageServer {
   RpcResult Hover(const QJsonValue& params);
   RpcResult Definition(const QJsonValue& params);
   RpcResult SemanticTokensFull(const QJsonValue& params);
+  RpcResult SemanticTokensRange(const QJsonValue& params);
+  // The tokens of lines [first_line, end_line) of `document` (none when it
+  // is not open) as the answer's object.
+  QJsonObject TokensJson(const TextDocument* document, std::size_t first_line,
+                         std::size_t end_line) const;
   void DidOpen(const QJsonValue& params);
   void DidChange(const QJsonValue& params);
   void DidClose(const QJsonValue& params);
