@@ -53,6 +53,11 @@ LanguageServer::LanguageServer(KeywordIndex index, KeywordReport report, std::st
   Bind();
 }
 
+LanguageServer::LanguageServer(KeywordLoader load, std::string version, JsonRpc::Send send)
+    : rpc_(std::move(send)), load_(std::move(load)), version_(std::move(version)) {
+  Bind();
+}
+
 void LanguageServer::Bind() {
   const auto request = [this](const char* method,
                               RpcResult (LanguageServer::*handler)(const QJsonValue&)) {
@@ -74,7 +79,13 @@ void LanguageServer::Bind() {
   notification("textDocument/didOpen", &LanguageServer::DidOpen);
   notification("textDocument/didChange", &LanguageServer::DidChange);
   notification("textDocument/didClose", &LanguageServer::DidClose);
-  rpc_.OnInitialized([this] { ShowReport(first_report_); });
+  rpc_.OnInitialized([this] {
+    if (load_) {
+      index_ = load_(&first_report_);
+      load_ = nullptr;
+    }
+    ShowReport(first_report_);
+  });
 }
 
 void LanguageServer::ReportBadInput(const std::string& problem) {

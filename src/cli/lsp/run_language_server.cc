@@ -18,13 +18,13 @@ namespace qvx {
 namespace {
 
 KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, KeywordReport& report) {
-  const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
+  CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
   std::u16string version;
   std::vector<IndexedKeyword> keywords;
   keywords.reserve(collected.keywords.size());
-  for (const FoundKeyword& found : collected.keywords) {
+  for (FoundKeyword& found : collected.keywords) {
     if (found.category != KeywordCategory::kVersion) {
-      keywords.push_back({found.keyword,
+      keywords.push_back({std::move(found.keyword),
                           found.category == KeywordCategory::kFunction ? KeywordKind::kFunction
                                                                        : KeywordKind::kCommand,
                           found.file, found.line});
@@ -52,9 +52,6 @@ KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, Keyword
 int RunLanguageServer(const Settings& settings, const LanguageServerOptions& options) {
   // A client that goes away makes writes fail, not the process end.
   std::signal(SIGPIPE, SIG_IGN);
-  KeywordReport report;
-  KeywordIndex index = ReadKeywords(settings, options.case_sensitive, report);
-
   std::vector<std::string> files;
   for (const KeywordSource& source : KeywordSources(SourceLayoutOf(settings))) {
     files.push_back(NativePath(source.path));
@@ -62,12 +59,16 @@ int RunLanguageServer(const Settings& settings, const LanguageServerOptions& opt
   SourceWatch watch(files);
 
   bool output_ok = true;
-  LanguageServer server(
-      std::move(index), std::move(report), options.version, [&](std::string_view json) {
-        if (!output_ok) return;
-        const std::string framed = FrameMessage(json);
-        output_ok = WriteAll(options.output, framed.data(), framed.size()) == framed.size();
-      });
+  // The sources are read once initialize is answered, so an editor's start
+  // waits for the process alone; requests behind it wait for the list.
+  const auto load = [&](KeywordReport* report) {
+    return ReadKeywords(settings, options.case_sensitive, *report);
+  };
+  LanguageServer server(load, options.version, [&](std::string_view json) {
+    if (!output_ok) return;
+    const std::string framed = FrameMessage(json);
+    output_ok = WriteAll(options.output, framed.data(), framed.size()) == framed.size();
+  });
   MessageReader reader;
   std::string chunk(64 * 1024, '\0');
   for (;;) {
@@ -79,7 +80,8 @@ int RunLanguageServer(const Settings& settings, const LanguageServerOptions& opt
     }
     // A change on disk comes before input read in the same wake-up: the
     // change happened first.
-    if (watch.fd() >= 0 && (fds[1].revents & POLLIN) && watch.TakeEvents()) {
+    if (watch.fd() >= 0 && (fds[1].revents & POLLIN) && watch.TakeEvents() &&
+        server.keywords_loaded()) {
       KeywordReport changed;
       KeywordIndex fresh = ReadKeywords(settings, options.case_sensitive, changed);
       server.ReplaceKeywords(std::move(fresh), changed);
