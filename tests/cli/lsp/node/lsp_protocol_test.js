@@ -584,6 +584,36 @@ test('the sources change on disk: the next completion has the new words', async 
   assert.equal(await server.stop(), 0);
 });
 
+test('rapid rewrites: at most one re-read line a second, and the last rewrite is read', async () => {
+  const folder = scratchFolder();
+  const server = new Server(folder);
+  await server.start();
+  server.open('ZW');
+  assert.deepEqual((await server.complete(0, 2)).items, []);
+  const commands = path.join(folder, SOURCES, 'Commands.ino');
+  const original = fs.readFileSync(commands, 'latin1');
+  const started = Date.now();
+  const before = server.logs.length;
+  // 200 rewrites as unpacking writes them, each adding one more keyword.
+  let added = '';
+  for (let i = 0; i < 200; ++i) {
+    added += `\n  if (Param0 == "ZW${i}") { return true; }`;
+    fs.writeFileSync(`${commands}.new`, original + added + '\n', 'latin1');
+    fs.renameSync(`${commands}.new`, commands);
+  }
+  const reads = () => server.logs.slice(before).filter((l) => /read again/.test(l.message));
+  // The last rewrite's keyword arrives: its re-read is the readiness signal.
+  const count = servedKeywords(keywordList(folder)).length;
+  await server.until(() => reads().some((l) => l.message.includes(`again, ${count} keywords`)),
+    'the re-read of the last rewrite');
+  const seconds = (Date.now() - started) / 1000;
+  assert.ok(reads().length <= Math.ceil(seconds) + 1, `${reads().length} re-reads in ${seconds} s`);
+  const labels = (await server.complete(0, 2)).items.map((i) => i.label);
+  assert.equal(labels.length, 200);
+  assert.ok(labels.includes('ZW199'));
+  assert.equal(await server.stop(), 0);
+});
+
 test('a missing source folder: a warning, an empty list, no exit', async () => {
   const folder = emptyFolder();
   const server = new Server(folder);
