@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/error_text.h"
 #include "base/file_io.h"
+#include "base/replace_file.h"
 
 namespace qvx {
 
@@ -17,8 +19,6 @@ namespace {
 
 // How many links a name may pass through, as the kernel's own limit.
 constexpr int kMaxLinks = 40;
-
-QString ErrnoText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // The folder part of `path`, with its final "/", or "" for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -49,37 +49,6 @@ int FinalName(std::string& path) {
   return ELOOP;
 }
 
-// The permissions a new file gets (0666 less the umask), or an existing
-// file's own.
-mode_t ModeFor(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Writes `bytes` to a temporary file beside `path` and renames it over
-// `path`. The temporary name is short and fixed in length, so it fits
-// wherever the target's own name fits. Returns 0, or the errno of the step
-// that failed; the temporary file is gone either way.
-int ReplaceFile(const std::string& path, const QByteArray& bytes) {
-  std::string temporary = FolderOf(path) + ".qvx-XXXXXX";
-  UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!file.valid()) return errno;
-
-  const auto size = static_cast<size_t>(bytes.size());
-  int error = 0;
-  if (::fchmod(file.get(), ModeFor(path)) != 0 ||
-      WriteAll(file.get(), bytes.constData(), size) != size || ::fsync(file.get()) != 0) {
-    error = errno != 0 ? errno : EIO;
-  }
-  if (!file.Close() && error == 0) error = errno != 0 ? errno : EIO;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temporary.c_str());
-  return error;
-}
-
 // Writes `bytes` straight into what stands at `path` (a device, a FIFO, a
 // terminal): replacing it would put a plain file where the device was.
 int WriteInPlace(const std::string& path, const QByteArray& bytes) {
@@ -92,14 +61,21 @@ int WriteInPlace(const std::string& path, const QByteArray& bytes) {
   return 0;
 }
 
-int WriteToPath(std::string path, const QByteArray& bytes) {
+// Writes `bytes` to what `path` names. False, with `err` set, when they
+// could not all be written.
+bool WriteToPath(std::string path, const QByteArray& bytes, std::string* err) {
+  const auto fail = [err](int error) {
+    *err = ErrnoText(error);
+    return false;
+  };
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return S_ISDIR(info.st_mode) ? EISDIR : WriteInPlace(path, bytes);
+    if (S_ISDIR(info.st_mode)) return fail(EISDIR);
+    const int error = WriteInPlace(path, bytes);
+    return error == 0 || fail(error);
   }
-  if (const int error = FinalName(path); error != 0) return error;
-  errno = 0;
-  return ReplaceFile(path, bytes);
+  if (const int error = FinalName(path); error != 0) return fail(error);
+  return ReplaceFile(path, {bytes.constData(), size_t(bytes.size())}, err);
 }
 
 }  // namespace
@@ -138,14 +114,15 @@ bool WriteOutput(const std::optional<QString>& path, const QByteArray& bytes, QS
                                   : bytes.toStdString();
     if (std::fwrite(shown.data(), 1, shown.size(), stdout) != shown.size() ||
         std::fflush(stdout) != 0) {
-      error = QStringLiteral("cannot write to standard output: %1").arg(ErrnoText(errno));
+      error = QStringLiteral("cannot write to standard output: %1")
+                  .arg(QString::fromStdString(ErrnoText(errno)));
       return false;
     }
     return true;
   }
-  const int failure = WriteToPath(path->toStdString(), bytes);
-  if (failure != 0) {
-    error = QStringLiteral("cannot write '%1': %2").arg(*path, ErrnoText(failure));
+  std::string why;
+  if (!WriteToPath(path->toStdString(), bytes, &why)) {
+    error = QStringLiteral("cannot write '%1': %2").arg(*path, QString::fromStdString(why));
     return false;
   }
   return true;

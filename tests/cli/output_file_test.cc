@@ -98,7 +98,7 @@ TEST_F(OutputTest, OntoADeviceTheBytesGoIntoIt) {
     EXPECT_EQ(run.status, c.status) << c.target << ": " << run.err;
     if (c.status != 0) {
       EXPECT_TRUE(OneErrorLine(run)) << run.err;
-      EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("no space left on device"), std::string::npos) << run.err;
     }
   }
   for (const fs::path& device : {null_device, full_device}) {

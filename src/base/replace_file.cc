@@ -1,0 +1,106 @@
+#include "base/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "base/error_text.h"
+
+namespace qvx {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool Fail(int error, std::string* err) {
+  if (err != nullptr) *err = ErrnoText(error != 0 ? error : EIO);
+  return false;
+}
+
+// The permissions a new file gets: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Flushes the folder's entry for the renamed file, so the new name survives
+// a power cut too. A file system that can't sync folders is no failure.
+void SyncFolder(const std::string& folder) {
+  UniqueFd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+}
+
+}  // namespace
+
+bool FileReplacement::Begin(const std::string& path, std::string* err) {
+  Abandon();
+  std::string temporary = FolderOf(path) + ".qvx-XXXXXX";
+  UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!file.valid()) return Fail(errno, err);
+  target_ = path;
+  temporary_ = std::move(temporary);
+  file_ = std::move(file);
+  return true;
+}
+
+bool FileReplacement::Append(std::string_view bytes, std::string* err) {
+  if (!file_.valid()) return Fail(EBADF, err);
+  errno = 0;
+  if (WriteAll(file_.get(), bytes.data(), bytes.size()) != bytes.size()) {
+    const int error = errno;
+    Abandon();
+    return Fail(error, err);
+  }
+  return true;
+}
+
+bool FileReplacement::Commit(std::string* err) {
+  if (!file_.valid()) return Fail(EBADF, err);
+  struct stat old {};
+  const bool existed = ::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  int error = 0;
+  if (::fchmod(file_.get(), existed ? (old.st_mode & 07777) : NewFileMode()) != 0) {
+    error = errno;
+  }
+  if (error == 0 && existed) {
+    struct stat mine {};
+    // Only root may give a file away; anyone may keep their own.
+    if (::fstat(file_.get(), &mine) == 0 &&
+        (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid)) {
+      if (::fchown(file_.get(), old.st_uid, old.st_gid) != 0 && errno != EPERM) error = errno;
+      // chown clears the set-id bits; they come back with the old mode.
+      if (error == 0 && ::fchmod(file_.get(), old.st_mode & 07777) != 0) error = errno;
+    }
+  }
+  if (error == 0 && ::fsync(file_.get()) != 0) error = errno;
+  if (!file_.Close() && error == 0) error = errno != 0 ? errno : EIO;
+  if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
+  if (error != 0) {
+    Abandon();
+    return Fail(error, err);
+  }
+  SyncFolder(FolderOf(target_));
+  temporary_.clear();
+  target_.clear();
+  return true;
+}
+
+void FileReplacement::Abandon() {
+  file_.Reset();
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  target_.clear();
+}
+
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* err) {
+  FileReplacement replacement;
+  return replacement.Begin(path, err) && replacement.Append(bytes, err) && replacement.Commit(err);
+}
+
+}  // namespace qvx
