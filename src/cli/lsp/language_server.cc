@@ -1,8 +1,5 @@
 #include "cli/lsp/language_server.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QUrl>
 #include <algorithm>
 #include <utility>
 
@@ -30,12 +27,6 @@ constexpr std::size_t kMaxCachedItems = 20000;
 
 QString Q(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
-}
-
-// A MarkupContent of `text` (UTF-8).
-QJsonObject Markup(TextFormat format, const std::string& text) {
-  return {{"kind", format == TextFormat::kMarkdown ? "markdown" : "plaintext"},
-          {"value", QString::fromStdString(text)}};
 }
 
 RpcError BadParams(const std::string& err) {
@@ -109,7 +100,8 @@ const TextDocument* LanguageServer::DocumentOf(const QString& uri) const {
 QJsonObject LanguageServer::Documentation(const IndexedKeyword& keyword) const {
   const TextFormat format =
       dialect_.completion_markdown ? TextFormat::kMarkdown : TextFormat::kPlainText;
-  return Markup(format, KeywordFacts(keyword, index_.version(), format));
+  return MarkupJson(format == TextFormat::kMarkdown,
+                    KeywordFacts(keyword, index_.version(), format));
 }
 
 const QJsonObject& LanguageServer::CompletionItem(const IndexedKeyword& keyword) {
@@ -193,7 +185,8 @@ RpcResult LanguageServer::Hover(const QJsonValue& params) {
   const TextFormat format =
       dialect_.hover_markdown ? TextFormat::kMarkdown : TextFormat::kPlainText;
   return QJsonObject{
-      {"contents", Markup(format, KeywordHover(*found->keyword, index_, sources_, format))},
+      {"contents", MarkupJson(format == TextFormat::kMarkdown,
+                              KeywordHover(*found->keyword, index_, sources_, format))},
       {"range", LineRangeJson(found->line, found->start, found->end)},
   };
 }
@@ -206,10 +199,8 @@ RpcResult LanguageServer::Definition(const QJsonValue& params) {
   if (const TextDocument* document = DocumentOf(at.uri)) {
     for (const SourceLocation& location :
          DefinitionsAt(index_, sources_, *document, at.position, dialect_.encoding)) {
-      const QString path =
-          QFileInfo(QFile::decodeName(QByteArray::fromStdString(location.path))).absoluteFilePath();
       locations.append(QJsonObject{
-          {"uri", QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
+          {"uri", FileUri(location.path)},
           {"range", LineRangeJson(location.line, location.start, location.end)},
       });
     }
