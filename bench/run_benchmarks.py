@@ -9,7 +9,8 @@ figures come from the Google Benchmark programs, as CPU time per iteration.
 Every input is generated here, once, into BUILD/bench-data.
 
 Usage: run_benchmarks.py BUILD [--only NAME,...] [--runs N] [--json FILE]
-Figures: scan, pack, extract-many, extract-one, fetch, pane, startup, idle, lsp.
+Figures: scan, pack, extract-many, extract-one, fetch, pane, startup, idle, lsp,
+lsp-cost.
 """
 import argparse
 import json
@@ -733,6 +734,120 @@ def bench_lsp(ctx):
            ratio <= 1.5, "start to the answer of initialize; list to its end")
 
 
+def bench_lsp_cost(ctx):
+    """What the language server's work costs against what it is given: 2,000
+    one-character changes in one didChange on a 2 MB document against the same
+    on a 2 KB one; semanticTokens/range of 100 lines of a 100,000-line
+    document; start to the answer of initialize against `list` on the same
+    100,000-keyword tree."""
+    cli = ctx.bin("qvxkeywords-cli")
+    count = 100000
+    folder = os.path.join(ctx.data, "lsp-%d" % count)
+    make_keyword_tree(folder, count)
+    with open(os.path.join(folder, "Basic-master", "QVX4179Basic", "Commands.ino")) as f:
+        words = [line.split('"')[1] for line in f]
+
+    def started():
+        client = LspClient([cli, "--folder", folder, "lsp"], folder)
+        client.request("initialize", {"processId": None, "capabilities": {}})
+        client.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
+        return client
+
+    def open_document(client, uri, text):
+        client.send({"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {
+            "textDocument": {"uri": uri, "languageId": "qvxbasic", "version": 1, "text": text}}})
+
+    # One-character changes: a document of lines of 50 characters, each
+    # change a letter typed at a random place.
+    rng = random.Random(3)
+    results = {}
+    client = started()
+    for name, size in (("2 KB", 2000), ("2 MB", 2000000)):
+        line = "10 %s x, y : REM a line of fifty characters.." % words[0]
+        line = (line + " " * 50)[:49] + "\n"
+        lines = size // len(line)
+        uri = "file:///changes-%d.bas" % size
+        open_document(client, uri, line * lines)
+        times = []
+        for round_ in range(ctx.runs(11) + 1):
+            changes = []
+            for _ in range(2000):
+                at = {"line": rng.randrange(lines), "character": rng.randrange(49)}
+                changes.append({"range": {"start": at, "end": at}, "text": "a"})
+            body = json.dumps({"jsonrpc": "2.0", "method": "textDocument/didChange", "params": {
+                "textDocument": {"uri": uri, "version": round_ + 2},
+                "contentChanges": changes}}).encode()
+            start = time.perf_counter()
+            client.child.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+            client.child.stdin.flush()
+            client.request("textDocument/hover", {"textDocument": {"uri": uri},
+                                                  "position": {"line": 0, "character": 4}})
+            if round_ > 0:
+                times.append(time.perf_counter() - start)
+        results[name] = statistics.median(times)
+    client.close()
+    ratio = results["2 MB"] / results["2 KB"]
+    report("lsp-changes", "2,000 changes", "%s ms on 2 MB" % num(results["2 MB"] * 1000),
+           "%s ms on 2 KB" % num(results["2 KB"] * 1000), "2 KB document", ratio, "<= 2",
+           ratio <= 2, "one didChange of 2,000 one-character changes, to the next answer")
+
+    # semanticTokens/range of 100 lines somewhere in 100,000 lines.
+    client = started()
+    doc_lines = ["%d %s x, %s(y) : z = 1" % (n, words[n % len(words)], words[(n * 7) % len(words)])
+                 for n in range(100000)]
+    open_document(client, "file:///range.bas", "\n".join(doc_lines))
+    times = []
+    tokens = []
+    for round_ in range(ctx.runs(200) + 10):
+        first = rng.randrange(100000 - 100)
+        start = time.perf_counter()
+        result = client.request("textDocument/semanticTokens/range", {
+            "textDocument": {"uri": "file:///range.bas"},
+            "range": {"start": {"line": first, "character": 0},
+                      "end": {"line": first + 99, "character": 30}}})
+        if round_ >= 10:
+            times.append(time.perf_counter() - start)
+            tokens.append(len(result["data"]) // 5)
+    client.close()
+    median = statistics.median(times) * 1000
+    REPORT.append({"figure": "lsp-range", "size": "100 of 100,000 lines",
+                   "ours": "median %s ms" % num(median), "reference": None,
+                   "reference_name": "target", "ratio": None, "target": "median <= 5 ms",
+                   "met": median <= 5.0, "note": "%d tokens an answer, timed by the client" %
+                   statistics.median(tokens)})
+    print("%-13s %-14s median %s ms, p99 %s ms  target median <= 5 ms %s  %d tokens" % (
+        "lsp-range", "100 lines", num(median), num(percentile(times, 0.99) * 1000),
+        "met" if median <= 5.0 else "MISSED", statistics.median(tokens)), flush=True)
+
+    # Start to the answer of initialize on the 100,000-keyword tree, against
+    # list to its end; the first answer after it waits for the list.
+    results = {"ours": Sample(), "reference": Sample()}
+    first_answers = []
+    for round_ in range(ctx.runs(11) + 1):
+        for who in (["ours", "reference"] if round_ % 2 == 0 else ["reference", "ours"]):
+            if who == "ours":
+                client = LspClient([cli, "--folder", folder, "lsp"], folder)
+                client.request("initialize", {"processId": None, "capabilities": {}})
+                seconds = time.perf_counter() - client.started
+                client.request("textDocument/hover", {"textDocument": {"uri": "file:///x"},
+                                                      "position": {"line": 0, "character": 0}})
+                first = time.perf_counter() - client.started
+                client.close()
+                cpu = None
+            else:
+                seconds, _, _, cpu = run_timed([cli, "--folder", folder, "list"], cwd=folder)
+            if round_ > 0:
+                results[who].add(seconds, 0, cpu)
+                if who == "ours":
+                    first_answers.append(first)
+    ours, ref = results["ours"], results["reference"]
+    ratio = ours.median / ref.median
+    report("lsp-start", "100k keywords", ours.text(), ref.text(), "list", ratio, "<= 1.3",
+           ratio <= 1.3, "start to the answer of initialize; the keyword list is read after "
+           "it, and the first request behind it is answered at %s ms" %
+           num(statistics.median(first_answers) * 1000))
+
+
 FIGURES = {
     "scan": bench_scan,
     "pack": bench_pack,
@@ -745,6 +860,7 @@ FIGURES = {
     "cli-list": bench_cli_list,
     "idle": bench_idle,
     "lsp": bench_lsp,
+    "lsp-cost": bench_lsp_cost,
 }
 
 

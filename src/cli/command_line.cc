@@ -276,8 +276,8 @@ bool ParseEditors(const QStringList& words, CliRequest& request, std::string* er
   for (const QString& word : words) {
     const std::optional<Editor> editor = ParseEditor(word.toStdString());
     if (!editor) {
-      return Fail(err, "unknown editor '" + word.toStdString() + "' (" + EditorNameList(", ") +
-                           ")");
+      return Fail(err,
+                  "unknown editor '" + word.toStdString() + "' (" + EditorNameList(", ") + ")");
     }
     if (std::find(request.editors.begin(), request.editors.end(), *editor) ==
         request.editors.end()) {

@@ -31,24 +31,24 @@ enum class CliCommand {
 
 struct CliRequest {
   CliCommand command = CliCommand::kHelp;
-  std::optional<CliCommand> help_for;     // help: the command whose help is asked
-  std::optional<QString> settings_file;   // --settings
-  std::optional<QString> folder;          // --folder, overrides "Folder"
-  std::optional<QString> url;             // --url, overrides "HTTP file"
-  std::optional<QString> output;          // -o; standard output when unset (or "-")
-  bool quiet = false;                     // no progress, no warnings
-  bool verbose = false;                   // say which settings file was read
-  bool json = false;                      // list --json
-  bool case_sensitive = false;            // syntax, completion, install, lsp
-  std::optional<SyntaxFormat> format;     // syntax: FORMAT of a syntax file
-  std::optional<EditorFile> editor_file;  // syntax geany / vscode, completion FORMAT
-  std::string extension = "bas";          // the first --extension, without the dot
+  std::optional<CliCommand> help_for;             // help: the command whose help is asked
+  std::optional<QString> settings_file;           // --settings
+  std::optional<QString> folder;                  // --folder, overrides "Folder"
+  std::optional<QString> url;                     // --url, overrides "HTTP file"
+  std::optional<QString> output;                  // -o; standard output when unset (or "-")
+  bool quiet = false;                             // no progress, no warnings
+  bool verbose = false;                           // say which settings file was read
+  bool json = false;                              // list --json
+  bool case_sensitive = false;                    // syntax, completion, install, lsp
+  std::optional<SyntaxFormat> format;             // syntax: FORMAT of a syntax file
+  std::optional<EditorFile> editor_file;          // syntax geany / vscode, completion FORMAT
+  std::string extension = "bas";                  // the first --extension, without the dot
   std::vector<std::string> extensions = {"bas"};  // install: every --extension
-  std::vector<Editor> editors;            // install / uninstall: EDITOR...
-  bool dry_run = false;                   // install / uninstall --dry-run
-  bool force = false;                     // install / uninstall --force
-  std::optional<QString> notepadpp_dir;   // --notepadpp-dir
-  QString old_source, new_source;         // diff: OLD and NEW
+  std::vector<Editor> editors;                    // install / uninstall: EDITOR...
+  bool dry_run = false;                           // install / uninstall --dry-run
+  bool force = false;                             // install / uninstall --force
+  std::optional<QString> notepadpp_dir;           // --notepadpp-dir
+  QString old_source, new_source;                 // diff: OLD and NEW
 };
 
 // Parses `arguments` (the program's name first, as argv gives it). Returns

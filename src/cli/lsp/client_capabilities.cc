@@ -6,6 +6,20 @@
 
 namespace qvx {
 
+namespace {
+
+// Whether the client's formats, most wanted first, put Markdown ahead of
+// plain text. A client that names neither gets plain text.
+bool WantsMarkdown(const QJsonValue& formats) {
+  for (const QJsonValue& format : formats.toArray()) {
+    if (format == QStringLiteral("markdown")) return true;
+    if (format == QStringLiteral("plaintext")) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ReadClientDialect(const QJsonValue& params, ClientDialect* dialect, std::string* err) {
   ParamReader reader;
   const QJsonObject object = reader.Object(params, "params");
@@ -27,6 +41,10 @@ bool ReadClientDialect(const QJsonValue& params, ClientDialect* dialect, std::st
                                           .toObject()["properties"]
                                           .toArray()
                                           .contains(QStringLiteral("documentation"));
+  dialect->completion_markdown =
+      WantsMarkdown(completion["completionItem"].toObject()["documentationFormat"]);
+  dialect->hover_markdown =
+      WantsMarkdown(client["textDocument"].toObject()["hover"].toObject()["contentFormat"]);
   return true;
 }
 
@@ -41,7 +59,8 @@ QJsonObject ServerCapabilities(const ClientDialect& dialect) {
       {"semanticTokensProvider",
        QJsonObject{{"legend", QJsonObject{{"tokenTypes", QJsonArray{"keyword", "function"}},
                                           {"tokenModifiers", QJsonArray{}}}},
-                   {"full", true}}},
+                   {"full", true},
+                   {"range", true}}},
   };
 }
 

@@ -15,6 +15,10 @@ struct ClientDialect {
   bool shared_edit_range = false;
   // Completion items get their documentation when resolved, not in the list.
   bool documentation_on_resolve = false;
+  // Markdown in completion items' documentation and in hovers, where the
+  // client said it shows it; plain text otherwise.
+  bool completion_markdown = false;
+  bool hover_markdown = false;
 };
 
 // Reads the initialize parameters: false, with `*err`, when they are not an

@@ -1,5 +1,7 @@
 #include "cli/lsp/completion.h"
 
+#include <algorithm>
+
 namespace qvx {
 
 std::optional<CompletionAnswer> CompleteAt(const KeywordIndex& index, const TextDocument& document,
@@ -16,7 +18,23 @@ std::optional<CompletionAnswer> CompleteAt(const KeywordIndex& index, const Text
   answer.line = position.line;
   answer.start = TextDocument::Column(line, start, encoding);
   answer.end = TextDocument::Column(line, column, encoding);
-  answer.keywords = index.Complete(line.substr(start, column - start), limit, &answer.more);
+  const std::u16string_view typed = line.substr(start, column - start);
+  answer.keywords = index.Complete(typed, limit, &answer.more);
+  // Of keywords that differ in case only, the one that goes on as typed
+  // comes first.
+  if (!index.case_sensitive()) {
+    for (auto run = answer.keywords.begin(); run != answer.keywords.end();) {
+      const std::u16string key = FoldCase((*run)->text);
+      auto end = run + 1;
+      while (end != answer.keywords.end() && FoldCase((*end)->text) == key) ++end;
+      if (end - run > 1) {
+        std::stable_partition(run, end, [typed](const IndexedKeyword* keyword) {
+          return keyword->text.starts_with(typed);
+        });
+      }
+      run = end;
+    }
+  }
   return answer;
 }
 

@@ -16,8 +16,10 @@ struct CompletionAnswer {
   // The typed word's columns, in the agreed encoding: what an item replaces.
   std::uint32_t start = 0;
   std::uint32_t end = 0;
-  std::vector<const IndexedKeyword*> keywords;  // at most the limit
-  bool more = false;                            // further keywords were left out
+  // At most the limit, in the order to offer them: by folded text, and of
+  // keywords that differ in case only the one spelt as typed first.
+  std::vector<const IndexedKeyword*> keywords;
+  bool more = false;  // further keywords were left out
 };
 
 // The keywords for `position` of `document`; nullopt when the document has

@@ -1,5 +1,8 @@
 #include "cli/lsp/json_params.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <cmath>
 
 namespace qvx {
@@ -58,6 +61,16 @@ bool ReadDocumentPosition(const QJsonValue& params, DocumentPosition* read, std:
 
 QJsonObject PositionJson(std::uint32_t line, std::uint32_t character) {
   return {{"line", static_cast<qint64>(line)}, {"character", static_cast<qint64>(character)}};
+}
+
+QJsonObject MarkupJson(bool markdown, const std::string& text) {
+  return {{"kind", markdown ? "markdown" : "plaintext"}, {"value", QString::fromStdString(text)}};
+}
+
+QString FileUri(const std::string& path) {
+  const QString name =
+      QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
+  return QUrl::fromLocalFile(name).toString(QUrl::FullyEncoded);
 }
 
 QJsonObject LineRangeJson(std::uint32_t line, std::uint32_t start, std::uint32_t end) {

@@ -28,7 +28,7 @@ class ParamReader {
   QString DocumentUri(const QJsonValue& params);
 
   // True when everything read so far had its shape; otherwise false, with
-  // what was wrong ("position.line must be a string") in `*err`.
+  // what was wrong ("position.line must be a whole number from 0 to 2147483647") in `*err`.
   bool Done(std::string* err) const;
 
  private:
@@ -44,6 +44,10 @@ struct DocumentPosition {
 bool ReadDocumentPosition(const QJsonValue& params, DocumentPosition* read, std::string* err);
 
 QJsonObject PositionJson(std::uint32_t line, std::uint32_t character);
+// A MarkupContent of `text` (UTF-8), Markdown or plain text.
+QJsonObject MarkupJson(bool markdown, const std::string& text);
+// The file: URI of a file-system name, made absolute.
+QString FileUri(const std::string& path);
 // A range within one line.
 QJsonObject LineRangeJson(std::uint32_t line, std::uint32_t start, std::uint32_t end);
 

@@ -2,7 +2,6 @@
 
 #include <QChar>
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 
 #include "editors/keyword_patterns.h"
@@ -35,6 +34,10 @@ bool IsWordCodePoint(char32_t c) { return syntax::IsWordCharacter(c); }
 std::u16string FoldCase(std::u16string_view text) {
   std::u16string folded(text);
   for (std::size_t i = 0; i < folded.size(); ++i) {
+    if (text[i] < 0x80) {
+      if (text[i] >= u'A' && text[i] <= u'Z') folded[i] = static_cast<char16_t>(text[i] + 32);
+      continue;
+    }
     const char32_t c = CodePointAt(text, i);
     const char32_t f = QChar::toCaseFolded(c);
     if (c > 0xFFFF) {
@@ -55,23 +58,43 @@ std::u16string FoldCase(std::u16string_view text) {
 KeywordIndex::KeywordIndex(const std::vector<IndexedKeyword>& keywords, std::u16string version,
                            bool case_sensitive)
     : version_(std::move(version)), case_sensitive_(case_sensitive) {
-  // The first place of each key, until a second comes.
-  std::unordered_map<std::u16string, KeywordPlace> first_places;
-  for (const IndexedKeyword& keyword : keywords) {
-    if (keyword.text.empty() || HoldsLineBreak(keyword.text)) continue;
-    std::u16string key = case_sensitive ? keyword.text : FoldCase(keyword.text);
-    const auto [first, added] =
-        first_places.try_emplace(key, KeywordPlace{keyword.file, keyword.line});
-    if (!added) {
-      std::vector<KeywordPlace>& places = more_places_[key];
-      if (places.empty()) places.push_back(first->second);
-      places.push_back({keyword.file, keyword.line});
-      continue;
-    }
-    entries_.push_back({std::move(key), keyword});
+  std::vector<std::u16string> keys(keywords.size());
+  std::vector<std::uint32_t> order;
+  order.reserve(keywords.size());
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    const std::u16string& text = keywords[i].text;
+    if (text.empty() || HoldsLineBreak(text)) continue;
+    keys[i] = case_sensitive ? text : FoldCase(text);
+    order.push_back(static_cast<std::uint32_t>(i));
   }
-  std::sort(entries_.begin(), entries_.end(),
-            [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  // Sorted by key, and equal keys in the order the sources gave them; then
+  // each run of equal keys is one word: every place of it is kept, and of
+  // its keywords the first of each spelling (a command ahead of a function
+  // spelt the same). Keywords that differ in case only are all kept.
+  std::sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
+    const int compared = keys[a].compare(keys[b]);
+    return compared != 0 ? compared < 0 : a < b;
+  });
+  entries_.reserve(order.size());
+  for (std::size_t run = 0; run < order.size();) {
+    std::size_t end = run + 1;
+    while (end < order.size() && keys[order[end]] == keys[order[run]]) ++end;
+    const std::size_t first_entry = entries_.size();
+    for (std::size_t i = run; i < end; ++i) {
+      const IndexedKeyword& keyword = keywords[order[i]];
+      const bool spelt_before =
+          std::any_of(entries_.begin() + static_cast<std::ptrdiff_t>(first_entry), entries_.end(),
+                      [&keyword](const Entry& e) { return e.keyword.text == keyword.text; });
+      if (!spelt_before) entries_.push_back({std::move(keys[order[i]]), keyword});
+    }
+    if (end - run > 1) {
+      std::vector<KeywordPlace>& places = more_places_[entries_[first_entry].key];
+      for (std::size_t i = run; i < end; ++i) {
+        places.push_back({keywords[order[i]].file, keywords[order[i]].line});
+      }
+    }
+    run = end;
+  }
 }
 
 std::vector<const IndexedKeyword*> KeywordIndex::Complete(std::u16string_view prefix,
@@ -102,7 +125,12 @@ const IndexedKeyword* KeywordIndex::Find(std::u16string_view text) const {
   const std::u16string key = case_sensitive_ ? std::u16string(text) : FoldCase(text);
   auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
                              [](const Entry& e, const std::u16string& k) { return e.key < k; });
-  return it != entries_.end() && it->key == key ? &it->keyword : nullptr;
+  if (it == entries_.end() || it->key != key) return nullptr;
+  // Of keywords that differ in case only, the one spelt as asked.
+  for (auto same = it; same != entries_.end() && same->key == key; ++same) {
+    if (same->keyword.text == text) return &same->keyword;
+  }
+  return &it->keyword;
 }
 
 std::size_t KeywordIndex::LongestAt(std::u16string_view line, std::u16string_view folded,
@@ -115,11 +143,18 @@ std::size_t KeywordIndex::LongestAt(std::u16string_view line, std::u16string_vie
   std::size_t hi = entries_.size();
   for (std::size_t d = 0; lo < hi; ++d) {
     if (entries_[lo].key.size() == d) {
+      std::size_t same = lo;
+      while (same < hi && entries_[same].key.size() == d) ++same;
       if (EdgeAfter(line, begin + d)) {
         best = d;
+        // Of keywords that differ in case only, the one spelt as written.
         *keyword = &entries_[lo].keyword;
+        for (std::size_t i = lo; i < same; ++i) {
+          if (entries_[i].keyword.text == line.substr(begin, d)) *keyword = &entries_[i].keyword;
+        }
       }
-      if (++lo == hi) break;
+      lo = same;
+      if (lo == hi) break;
     }
     if (begin + d >= folded.size()) break;
     const char16_t c = folded[begin + d];

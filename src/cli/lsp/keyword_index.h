@@ -47,9 +47,9 @@ class KeywordIndex {
 
   // Indexes `keywords`, commands ahead of functions as the sources list them,
   // with the interpreter's `version` text. Empty keywords and keywords that
-  // hold a line break are left out; of keywords that are equal (ignoring case
-  // unless case_sensitive) the first is kept, so a command wins over a
-  // function.
+  // hold a line break are left out; of keywords spelt the same the first is
+  // kept, so a command wins over a function. Keywords that differ in case
+  // only are all kept; they match the same text unless case_sensitive.
   KeywordIndex(const std::vector<IndexedKeyword>& keywords, std::u16string version,
                bool case_sensitive);
 
@@ -57,8 +57,8 @@ class KeywordIndex {
   std::size_t size() const { return entries_.size(); }
   bool case_sensitive() const { return case_sensitive_; }
 
-  // The keyword equal to `text` (ignoring case unless case_sensitive), or
-  // nullptr.
+  // The keyword equal to `text` (ignoring case unless case_sensitive; one
+  // spelt exactly so first), or nullptr.
   const IndexedKeyword* Find(std::u16string_view text) const;
 
   // Every place the sources name `keyword` (a keyword of this index) or a

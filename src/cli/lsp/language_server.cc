@@ -1,8 +1,6 @@
 #include "cli/lsp/language_server.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QUrl>
+#include <algorithm>
 #include <utility>
 
 #include "cli/lsp/client_capabilities.h"
@@ -46,6 +44,11 @@ LanguageServer::LanguageServer(KeywordIndex index, KeywordReport report, std::st
   Bind();
 }
 
+LanguageServer::LanguageServer(KeywordLoader load, std::string version, JsonRpc::Send send)
+    : rpc_(std::move(send)), load_(std::move(load)), version_(std::move(version)) {
+  Bind();
+}
+
 void LanguageServer::Bind() {
   const auto request = [this](const char* method,
                               RpcResult (LanguageServer::*handler)(const QJsonValue&)) {
@@ -63,10 +66,17 @@ void LanguageServer::Bind() {
   request("textDocument/hover", &LanguageServer::Hover);
   request("textDocument/definition", &LanguageServer::Definition);
   request("textDocument/semanticTokens/full", &LanguageServer::SemanticTokensFull);
+  request("textDocument/semanticTokens/range", &LanguageServer::SemanticTokensRange);
   notification("textDocument/didOpen", &LanguageServer::DidOpen);
   notification("textDocument/didChange", &LanguageServer::DidChange);
   notification("textDocument/didClose", &LanguageServer::DidClose);
-  rpc_.OnInitialized([this] { ShowReport(first_report_); });
+  rpc_.OnInitialized([this] {
+    if (load_) {
+      index_ = load_(&first_report_);
+      load_ = nullptr;
+    }
+    ShowReport(first_report_);
+  });
 }
 
 void LanguageServer::ReportBadInput(const std::string& problem) {
@@ -88,9 +98,10 @@ const TextDocument* LanguageServer::DocumentOf(const QString& uri) const {
 }
 
 QJsonObject LanguageServer::Documentation(const IndexedKeyword& keyword) const {
-  return QJsonObject{{"kind", "markdown"},
-                     {"value", QString::fromStdString(KeywordFacts(keyword, index_.version(),
-                                                                   TextFormat::kMarkdown))}};
+  const TextFormat format =
+      dialect_.completion_markdown ? TextFormat::kMarkdown : TextFormat::kPlainText;
+  return MarkupJson(format == TextFormat::kMarkdown,
+                    KeywordFacts(keyword, index_.version(), format));
 }
 
 const QJsonObject& LanguageServer::CompletionItem(const IndexedKeyword& keyword) {
@@ -126,18 +137,23 @@ RpcResult LanguageServer::Completion(const QJsonValue& params) {
   if (!answer) return QJsonObject{{"isIncomplete", false}, {"items", QJsonArray{}}};
   const QJsonObject range = LineRangeJson(answer->line, answer->start, answer->end);
   QJsonArray items;
+  for (std::size_t i = 0; i < answer->keywords.size(); ++i) {
+    QJsonObject item = CompletionItem(*answer->keywords[i]);
+    // The answer's own order, which puts the spelling typed first.
+    item.insert(QLatin1StringView("sortText"), QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')));
+    // With a shared range, each item's text is its label, which the range
+    // takes.
+    if (!dialect_.shared_edit_range) {
+      item.insert(
+          QLatin1StringView("textEdit"),
+          QJsonObject{{"range", range}, {"newText", item.value(QLatin1StringView("label"))}});
+    }
+    items.append(item);
+  }
   if (dialect_.shared_edit_range) {
-    // Each item's text is its label, which the shared range takes.
-    for (const IndexedKeyword* keyword : answer->keywords) items.append(CompletionItem(*keyword));
     return QJsonObject{{"isIncomplete", answer->more},
                        {"itemDefaults", QJsonObject{{"editRange", range}}},
                        {"items", items}};
-  }
-  for (const IndexedKeyword* keyword : answer->keywords) {
-    QJsonObject item = CompletionItem(*keyword);
-    item.insert(QLatin1StringView("textEdit"),
-                QJsonObject{{"range", range}, {"newText", item.value(QLatin1StringView("label"))}});
-    items.append(item);
   }
   return QJsonObject{{"isIncomplete", answer->more}, {"items", items}};
 }
@@ -166,8 +182,11 @@ RpcResult LanguageServer::Hover(const QJsonValue& params) {
   const std::optional<KeywordAtPosition> found =
       KeywordAt(index_, *document, at.position, dialect_.encoding);
   if (!found) return QJsonValue::Null;
+  const TextFormat format =
+      dialect_.hover_markdown ? TextFormat::kMarkdown : TextFormat::kPlainText;
   return QJsonObject{
-      {"contents", Documentation(*found->keyword)},
+      {"contents", MarkupJson(format == TextFormat::kMarkdown,
+                              KeywordHover(*found->keyword, index_, sources_, format))},
       {"range", LineRangeJson(found->line, found->start, found->end)},
   };
 }
@@ -180,10 +199,8 @@ RpcResult LanguageServer::Definition(const QJsonValue& params) {
   if (const TextDocument* document = DocumentOf(at.uri)) {
     for (const SourceLocation& location :
          DefinitionsAt(index_, sources_, *document, at.position, dialect_.encoding)) {
-      const QString path =
-          QFileInfo(QFile::decodeName(QByteArray::fromStdString(location.path))).absoluteFilePath();
       locations.append(QJsonObject{
-          {"uri", QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)},
+          {"uri", FileUri(location.path)},
           {"range", LineRangeJson(location.line, location.start, location.end)},
       });
     }
@@ -197,9 +214,28 @@ RpcResult LanguageServer::SemanticTokensFull(const QJsonValue& params) {
   const QString uri = reader.DocumentUri(params);
   std::string err;
   if (!reader.Done(&err)) return BadParams(err);
+  return TokensJson(DocumentOf(uri), 0, SIZE_MAX);
+}
+
+RpcResult LanguageServer::SemanticTokensRange(const QJsonValue& params) {
+  ParamReader reader;
+  const QString uri = reader.DocumentUri(params);
+  const QJsonObject range = reader.Object(params.toObject()["range"], "range");
+  const TextPosition start = reader.Position(range["start"], "range.start");
+  const TextPosition end = reader.Position(range["end"], "range.end");
+  std::string err;
+  if (!reader.Done(&err)) return BadParams(err);
+  // Whole lines: the range's first to its last.
+  return TokensJson(DocumentOf(uri), std::min(start.line, end.line),
+                    std::size_t{std::max(start.line, end.line)} + 1);
+}
+
+QJsonObject LanguageServer::TokensJson(const TextDocument* document, std::size_t first_line,
+                                       std::size_t end_line) const {
   QJsonArray data;
-  if (const TextDocument* document = DocumentOf(uri)) {
-    for (std::uint32_t number : SemanticTokens(index_, *document, dialect_.encoding, 0, SIZE_MAX)) {
+  if (document != nullptr) {
+    for (std::uint32_t number :
+         SemanticTokens(index_, *document, dialect_.encoding, first_line, end_line)) {
       data.append(static_cast<qint64>(number));
     }
   }

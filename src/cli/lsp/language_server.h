@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -28,7 +29,13 @@ struct KeywordReport {
 
 class LanguageServer {
  public:
+  // Reads the keyword list, saying in `*report` what came of it.
+  using KeywordLoader = std::function<KeywordIndex(KeywordReport* report)>;
+
   LanguageServer(KeywordIndex index, KeywordReport report, std::string version, JsonRpc::Send send);
+  // A server that reads its keyword list with `load` right after it has
+  // answered initialize.
+  LanguageServer(KeywordLoader load, std::string version, JsonRpc::Send send);
 
   // Handles the message bodies read in one go, in order (JsonRpc::Handle).
   void Handle(const std::vector<std::string>& bodies) { rpc_.Handle(bodies); }
@@ -40,6 +47,7 @@ class LanguageServer {
   void ReplaceKeywords(KeywordIndex index, const KeywordReport& report);
 
   std::optional<int> exit_status() const { return rpc_.exit_status(); }
+  bool keywords_loaded() const { return !load_; }
   bool shutdown_requested() const { return rpc_.shutdown_requested(); }
 
  private:
@@ -50,6 +58,11 @@ class LanguageServer {
   RpcResult Hover(const QJsonValue& params);
   RpcResult Definition(const QJsonValue& params);
   RpcResult SemanticTokensFull(const QJsonValue& params);
+  RpcResult SemanticTokensRange(const QJsonValue& params);
+  // The tokens of lines [first_line, end_line) of `document` (none when it
+  // is not open) as the answer's object.
+  QJsonObject TokensJson(const TextDocument* document, std::size_t first_line,
+                         std::size_t end_line) const;
   void DidOpen(const QJsonValue& params);
   void DidChange(const QJsonValue& params);
   void DidClose(const QJsonValue& params);
@@ -62,6 +75,7 @@ class LanguageServer {
   const QJsonObject& CompletionItem(const IndexedKeyword& keyword);
 
   JsonRpc rpc_;
+  KeywordLoader load_;  // until the list is read
   KeywordIndex index_;
   KeywordReport first_report_;
   std::string version_;

@@ -1,9 +1,11 @@
 #include "cli/lsp/run_language_server.h"
 
 #include <poll.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 
 #include "base/file_io.h"
@@ -17,14 +19,16 @@ namespace qvx {
 
 namespace {
 
+constexpr std::chrono::seconds kReadInterval{1};
+
 KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, KeywordReport& report) {
-  const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
+  CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
   std::u16string version;
   std::vector<IndexedKeyword> keywords;
   keywords.reserve(collected.keywords.size());
-  for (const FoundKeyword& found : collected.keywords) {
+  for (FoundKeyword& found : collected.keywords) {
     if (found.category != KeywordCategory::kVersion) {
-      keywords.push_back({found.keyword,
+      keywords.push_back({std::move(found.keyword),
                           found.category == KeywordCategory::kFunction ? KeywordKind::kFunction
                                                                        : KeywordKind::kCommand,
                           found.file, found.line});
@@ -52,9 +56,6 @@ KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, Keyword
 int RunLanguageServer(const Settings& settings, const LanguageServerOptions& options) {
   // A client that goes away makes writes fail, not the process end.
   std::signal(SIGPIPE, SIG_IGN);
-  KeywordReport report;
-  KeywordIndex index = ReadKeywords(settings, options.case_sensitive, report);
-
   std::vector<std::string> files;
   for (const KeywordSource& source : KeywordSources(SourceLayoutOf(settings))) {
     files.push_back(NativePath(source.path));
@@ -62,27 +63,57 @@ int RunLanguageServer(const Settings& settings, const LanguageServerOptions& opt
   SourceWatch watch(files);
 
   bool output_ok = true;
-  LanguageServer server(
-      std::move(index), std::move(report), options.version, [&](std::string_view json) {
-        if (!output_ok) return;
-        const std::string framed = FrameMessage(json);
-        output_ok = WriteAll(options.output, framed.data(), framed.size()) == framed.size();
-      });
+  // The sources are read once initialize is answered, so an editor's start
+  // waits for the process alone; requests behind it wait for the list.
+  const auto load = [&](KeywordReport* report) {
+    return ReadKeywords(settings, options.case_sensitive, *report);
+  };
+  LanguageServer server(load, options.version, [&](std::string_view json) {
+    if (!output_ok) return;
+    const std::string framed = FrameMessage(json);
+    output_ok = WriteAll(options.output, framed.data(), framed.size()) == framed.size();
+  });
+  // The sources are read again at most once a second, so a burst of
+  // rewrites costs one re-read (and one log line) a second; the last change
+  // of a burst is always read, when its second is over.
+  UniqueFd timer(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC));
+  std::chrono::steady_clock::time_point last_read{};
+  bool read_waiting = false;
+  const auto read_again = [&] {
+    read_waiting = false;
+    last_read = std::chrono::steady_clock::now();
+    KeywordReport changed;
+    KeywordIndex fresh = ReadKeywords(settings, options.case_sensitive, changed);
+    server.ReplaceKeywords(std::move(fresh), changed);
+  };
   MessageReader reader;
   std::string chunk(64 * 1024, '\0');
   for (;;) {
-    pollfd fds[2] = {{options.input, POLLIN, 0}, {watch.fd(), POLLIN, 0}};
-    const int ready = ::poll(fds, watch.fd() >= 0 ? 2 : 1, -1);
+    pollfd fds[3] = {{options.input, POLLIN, 0}, {watch.fd(), POLLIN, 0}, {timer.get(), POLLIN, 0}};
+    const int ready = ::poll(fds, 3, -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return 1;
     }
     // A change on disk comes before input read in the same wake-up: the
     // change happened first.
-    if (watch.fd() >= 0 && (fds[1].revents & POLLIN) && watch.TakeEvents()) {
-      KeywordReport changed;
-      KeywordIndex fresh = ReadKeywords(settings, options.case_sensitive, changed);
-      server.ReplaceKeywords(std::move(fresh), changed);
+    if ((fds[1].revents & POLLIN) && watch.TakeEvents() && server.keywords_loaded()) {
+      const auto since = std::chrono::steady_clock::now() - last_read;
+      if (since >= kReadInterval || timer.get() < 0) {
+        read_again();
+      } else if (!read_waiting) {
+        read_waiting = true;
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(kReadInterval - since);
+        itimerspec when{};
+        when.it_value.tv_sec = static_cast<time_t>(wait.count() / 1000000000);
+        when.it_value.tv_nsec = static_cast<long>(wait.count() % 1000000000);
+        if (timerfd_settime(timer.get(), 0, &when, nullptr) != 0) read_again();
+      }
+    }
+    if (fds[2].revents & POLLIN) {
+      std::uint64_t expired = 0;
+      if (::read(timer.get(), &expired, sizeof expired) > 0 && read_waiting) read_again();
     }
     if (fds[0].revents == 0) continue;
     const ssize_t got = ::read(options.input, chunk.data(), chunk.size());

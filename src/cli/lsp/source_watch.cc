@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -14,15 +13,22 @@ namespace {
 
 // Events on a source's own folder that can change what a source holds.
 constexpr std::uint32_t kFolderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
-                                        IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-// Events on a parent that can make the missing folder appear.
-constexpr std::uint32_t kParentEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+                                        IN_CREATE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+// Events on a folder of the path that can make the next folder come, go,
+// become readable or be replaced.
+constexpr std::uint32_t kPathEvents =
+    IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 
 std::string FolderOf(const std::string& file) {
   const std::size_t slash = file.rfind('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return file.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ParentOf(const std::string& folder) {
@@ -37,7 +43,13 @@ std::string ParentOf(const std::string& folder) {
 
 }  // namespace
 
-SourceWatch::SourceWatch(std::vector<std::string> files) {
+SourceWatch::SourceWatch(std::vector<std::string> files, AddWatch add_watch)
+    : add_watch_(std::move(add_watch)) {
+  if (!add_watch_) {
+    add_watch_ = [](int fd, const std::string& path, std::uint32_t mask) {
+      return inotify_add_watch(fd, path.c_str(), mask);
+    };
+  }
   for (std::string& file : files) {
     if (file.empty()) continue;
     const std::string folder = FolderOf(file);
@@ -56,19 +68,51 @@ SourceWatch::~SourceWatch() {
 
 void SourceWatch::Arm() {
   if (fd_ < 0) return;
-  for (int watch : watches_) inotify_rm_watch(fd_, watch);
-  watches_.clear();
+  for (const Role& role : roles_) inotify_rm_watch(fd_, role.wd);
+  roles_.clear();
+  // A folder met twice (two sources, or one folder above another) keeps one
+  // watch with the events of both.
+  const auto add = [this](const std::string& folder, std::uint32_t events, bool source,
+                          std::string next) {
+    const int wd = add_watch_(fd_, folder, events | IN_ONLYDIR | IN_MASK_ADD);
+    if (wd >= 0) roles_.push_back({wd, folder, source, std::move(next)});
+  };
   for (const std::string& folder : folders_) {
-    int watch = inotify_add_watch(fd_, folder.c_str(), kFolderEvents | IN_ONLYDIR);
-    // A missing folder: its nearest existing parent tells when it comes.
-    for (std::string parent = folder; watch < 0 && (errno == ENOENT || errno == ENOTDIR);) {
-      const std::string next = ParentOf(parent);
-      if (next == parent) break;
-      parent = next;
-      watch = inotify_add_watch(fd_, parent.c_str(), kParentEvents | IN_ONLYDIR);
+    add(folder, kFolderEvents, true, {});
+    // Every folder above it too, whether or not the ones below it can be
+    // watched: the nearest that can tells when the next one changes.
+    for (std::string below = folder, above = ParentOf(folder); above != below;
+         below = above, above = ParentOf(above)) {
+      add(above, kPathEvents, false, NameOf(below));
     }
-    if (watch >= 0) watches_.push_back(watch);
   }
+}
+
+std::vector<std::string> SourceWatch::WatchedFolders() const {
+  std::vector<std::string> folders;
+  for (const Role& role : roles_) folders.push_back(role.folder);
+  return folders;
+}
+
+bool SourceWatch::Concerns(const Role& role, std::uint32_t mask, const char* name,
+                           bool* rearm) const {
+  if (mask & (IN_DELETE_SELF | IN_MOVE_SELF)) {
+    *rearm = true;
+    return true;
+  }
+  if (!role.source_folder) {
+    // The next folder of the path came, went, or changed its mode.
+    if (name != nullptr && role.next == name) {
+      *rearm = true;
+      return true;
+    }
+    return false;
+  }
+  if (name == nullptr) return true;  // the folder itself changed (its mode)
+  for (const std::string& file : files_) {
+    if (FolderOf(file) == role.folder && NameOf(file) == name) return true;
+  }
+  return false;
 }
 
 bool SourceWatch::TakeEvents() {
@@ -82,32 +126,21 @@ bool SourceWatch::TakeEvents() {
     for (ssize_t at = 0; at < got;) {
       inotify_event event;
       std::memcpy(&event, buffer + at, sizeof event);
-      const char* name = buffer + at + sizeof event;
+      const char* name = event.len > 0 ? buffer + at + sizeof event : nullptr;
       at += static_cast<ssize_t>(sizeof event + event.len);
+      if (event.mask & IN_Q_OVERFLOW) {
+        rearm = relevant = true;
+        continue;
+      }
+      bool ours = false;
+      for (const Role& role : roles_) {
+        if (role.wd != event.wd) continue;
+        ours = true;
+        if (Concerns(role, event.mask, name, &rearm)) relevant = true;
+      }
       // Removing the old watches in Arm queues an IN_IGNORED for each: those
-      // are not news.
-      if ((event.mask & IN_IGNORED) &&
-          std::find(watches_.begin(), watches_.end(), event.wd) == watches_.end()) {
-        continue;
-      }
-      if (event.mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_CREATE | IN_IGNORED)) {
-        rearm = true;
-        relevant = true;
-        continue;
-      }
-      if (event.len == 0) {
-        relevant = true;
-        continue;
-      }
-      // Only the sources' own names count in their folders; in a parent
-      // folder whatever came may be the missing one.
-      for (const std::string& file : files_) {
-        const std::size_t slash = file.rfind('/');
-        const char* base = file.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-        if (std::strcmp(base, name) == 0) relevant = true;
-      }
-      if (event.mask & IN_MOVED_TO) rearm = true;
-      if (rearm) relevant = true;
+      // are not news. One of ours the system removed (its folder went) is.
+      if (ours && (event.mask & IN_IGNORED)) rearm = relevant = true;
     }
   }
   if (rearm) Arm();

@@ -1,7 +1,8 @@
 // An open document as the editor holds it, kept in step with its changes,
 // and the translation between the editor's positions (line, and a column in
 // UTF-16 code units or in UTF-8 bytes, as agreed at the start) and places in
-// the text.
+// the text. The text is held line by line, so a change costs what its lines
+// hold, not what the document holds.
 #pragma once
 
 #include <cstddef>
@@ -23,21 +24,21 @@ class TextDocument {
  public:
   explicit TextDocument(std::u16string text = {});
 
-  const std::u16string& text() const { return text_; }
-  std::size_t line_count() const { return line_starts_.size(); }
+  // The whole text, put together (costs the text's length).
+  std::u16string text() const;
+  std::size_t line_count() const { return lines_.size(); }
   // The line without its line break: CR LF, LF or CR.
   std::u16string_view Line(std::size_t line) const;
 
-  // The place of `position` in the text. A line past the last is the end of
-  // the text; a column past the line's end is its end; a column inside a
-  // character (between the halves of a surrogate pair, or inside a UTF-8
-  // sequence) is the character's start.
+  // The place of `position` in the text, counted from its start (costs the
+  // lines ahead of it). A line past the last is the end of the text; a column
+  // past the line's end is its end; a column inside a character (between the
+  // halves of a surrogate pair, or inside a UTF-8 sequence) is the
+  // character's start.
   std::size_t Offset(TextPosition position, PositionEncoding encoding) const;
   // The same place counted from the start of its line; position.line must
   // be a line of the text.
-  std::size_t OffsetInLine(TextPosition position, PositionEncoding encoding) const {
-    return Offset(position, encoding) - line_starts_[position.line];
-  }
+  std::size_t OffsetInLine(TextPosition position, PositionEncoding encoding) const;
 
   // The column of `offset` within its line, in the encoding's units.
   static std::uint32_t Column(std::u16string_view line, std::size_t offset,
@@ -49,10 +50,11 @@ class TextDocument {
   void SetText(std::u16string text);
 
  private:
-  void FindLines();
+  // The line and the offset in it of `position`, as Offset places it.
+  std::pair<std::size_t, std::size_t> Place(TextPosition position, PositionEncoding encoding) const;
 
-  std::u16string text_;
-  std::vector<std::size_t> line_starts_;  // offsets at which each line begins
+  // Each line with its line break; the last one has none.
+  std::vector<std::u16string> lines_;
 };
 
 }  // namespace qvx

@@ -69,17 +69,33 @@ TEST(KeywordIndexTest, CaseSensitiveMatchesCaseAndKeepsBothSpellings) {
 TEST(KeywordIndexTest, EachKeywordOnceWithWhereItIsDefined) {
   const KeywordIndex index(kList, u"QVX Basic 4179 v1.3", /*case_sensitive=*/false);
   EXPECT_EQ(index.version(), u"QVX Basic 4179 v1.3");
-  // PRINT as a command first, so its function twin and "print" go; the
-  // keyword with a line break goes too.
-  EXPECT_EQ(index.size(), 8u);
+  // PRINT as a command first, so its function twin goes, while "print",
+  // spelt otherwise, stays; the keyword with a line break goes too.
+  EXPECT_EQ(index.size(), 9u);
   bool more = true;
   const auto print = index.Complete(u"pR", 10, &more);
-  ASSERT_EQ(print.size(), 1u);
+  ASSERT_EQ(print.size(), 2u);
   EXPECT_FALSE(more);
   EXPECT_EQ(print[0]->text, u"PRINT");
   EXPECT_EQ(print[0]->kind, KeywordKind::kCommand);
   EXPECT_EQ(print[0]->file, u"Commands.ino");
   EXPECT_EQ(print[0]->line, 10u);
+  EXPECT_EQ(print[1]->text, u"print");
+  // Every place of the word, whatever its spelling or kind, in source order.
+  const auto places = index.Places(*print[1]);
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_EQ(places[0].line, 10u);
+  EXPECT_EQ(places[1].file, u"Functions.ino");
+  EXPECT_EQ(places[1].line, 40u);
+  EXPECT_EQ(places[2].line, 1u);
+  EXPECT_EQ(index.Places(*index.Find(u"LEN$")).size(), 1u);
+  // The spelling asked for, where there is one.
+  EXPECT_EQ(index.Find(u"print")->text, u"print");
+  EXPECT_EQ(index.Find(u"Print")->text, u"PRINT");
+  EXPECT_EQ(Found(index, u"print PRINT"), "print@0 PRINT@6");
+  EXPECT_EQ(index.FindInLine(u"print PRINT Print")[0].keyword->text, u"print");
+  EXPECT_EQ(index.FindInLine(u"print PRINT Print")[1].keyword->text, u"PRINT");
+  EXPECT_EQ(index.FindInLine(u"print PRINT Print")[2].keyword->text, u"PRINT");
   EXPECT_TRUE(index.Complete(u"two", 10, &more).empty());
 }
 
@@ -121,7 +137,7 @@ TEST(KeywordIndexTest, CompletionTakesPrefixesWithDollarAndDotAndStopsAtTheLimit
   // An empty prefix offers everything, up to the limit.
   EXPECT_EQ(index.Complete(u"", 3, &more).size(), 3u);
   EXPECT_TRUE(more);
-  EXPECT_EQ(index.Complete(u"", 8, &more).size(), 8u);
+  EXPECT_EQ(index.Complete(u"", 9, &more).size(), 9u);
   EXPECT_FALSE(more);
 }
 

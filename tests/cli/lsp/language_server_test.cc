@@ -124,5 +124,30 @@ TEST(LanguageServerTest, Utf8PositionsWhenTheClientOffersThem) {
   EXPECT_EQ(items[0]["textEdit"]["range"]["end"]["character"].toInt(), 19);
 }
 
+// A range's tokens are those of its lines, the first counted from line 0.
+TEST(LanguageServerTest, SemanticTokensOfARange) {
+  Session session;
+  const auto init = session.Send({Initialize(1)});
+  ASSERT_FALSE(init.empty());
+  EXPECT_TRUE(init[0]["result"]["capabilities"]["semanticTokensProvider"]["range"].toBool());
+  session.Send({Open("PRINT\nx LEN$(a) PRINT\nPRINT\nLEN$")});
+  const auto range = [&](int first, int last) {
+    const auto answer = session.Send({Request(
+        2, "textDocument/semanticTokens/range",
+        {{"textDocument", QJsonObject{{"uri", "file:///t.bas"}}},
+         {"range", QJsonObject{{"start", QJsonObject{{"line", first}, {"character", 3}}},
+                               {"end", QJsonObject{{"line", last}, {"character", 1}}}}}})});
+    return answer.size() == 1 ? answer[0]["result"]["data"].toArray() : QJsonArray{};
+  };
+  EXPECT_EQ(range(1, 1), (QJsonArray{1, 2, 4, 1, 0, 0, 8, 5, 0, 0}));
+  EXPECT_EQ(range(2, 3), (QJsonArray{2, 0, 5, 0, 0, 1, 0, 4, 1, 0}));
+  EXPECT_EQ(range(4, 9), QJsonArray{});
+  const auto bad = session.Send(
+      {Request(3, "textDocument/semanticTokens/range",
+               {{"textDocument", QJsonObject{{"uri", "file:///t.bas"}}}, {"range", 5}})});
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_EQ(bad[0]["error"]["code"].toInt(), -32602);
+}
+
 }  // namespace
 }  // namespace qvx

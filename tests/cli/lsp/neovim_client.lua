@@ -1,5 +1,5 @@
 -- Neovim's own LSP client on a QVX Basic file, driven by neovim_test.py:
--- completion and hover, then a source changed on disk and the new keyword
+-- completion, hover and go to definition, then a source changed on disk and the new keyword
 -- completed without a restart. The answers go to $QVX_RESULTS as JSON.
 local cli, folder, results_path = os.getenv('QVX_CLI'), os.getenv('QVX_FOLDER'),
   os.getenv('QVX_RESULTS')
@@ -43,6 +43,29 @@ local ok, err = pcall(function()
   end
   results.completion = ask('textDocument/completion', 0, 14)
   results.hover = ask('textDocument/hover', 2, 4)
+
+  -- Go to definition through Neovim's own handler: one place is jumped to,
+  -- two fill the quickfix list.
+  local test_buffer = vim.api.nvim_get_current_buf()
+  vim.api.nvim_win_set_cursor(0, { 3, 4 })  -- on GOTO; rows count from 1
+  vim.lsp.buf.definition()
+  assert(vim.wait(20000, function()
+    return vim.api.nvim_buf_get_name(0):find('Commands.ino', 1, true) ~= nil
+  end), 'no jump to the definition')
+  results.definition = { file = vim.api.nvim_buf_get_name(0),
+                         line = vim.api.nvim_win_get_cursor(0)[1] }
+  vim.api.nvim_set_current_buf(test_buffer)
+  vim.fn.setqflist({}, 'r')
+  vim.api.nvim_win_set_cursor(0, { 4, 1 })  -- on PRINT
+  vim.lsp.buf.definition()
+  assert(vim.wait(20000, function() return #vim.fn.getqflist() > 0 end), 'no list of places')
+  results.definitions = {}
+  for _, item in ipairs(vim.fn.getqflist()) do
+    table.insert(results.definitions, { file = vim.api.nvim_buf_get_name(item.bufnr),
+                                        line = item.lnum })
+  end
+  vim.cmd('cclose')
+  vim.api.nvim_set_current_buf(test_buffer)
   results.before = ask('textDocument/completion', 1, 2)
 
   -- A new command in the commands source, written as unpacking writes it.

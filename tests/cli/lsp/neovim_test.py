@@ -26,7 +26,8 @@ class NeovimTest(unittest.TestCase):
             folder = pathlib.Path(tmp) / "base"
             shutil.copytree(SAMPLE, folder)
             # "𝄞" takes two UTF-16 code units before the typed "pr".
-            (folder / "test.bas").write_text('x = "é𝄞" : pr\nze\n10 GOTO 20\n', encoding="utf-8")
+            (folder / "test.bas").write_text('x = "é𝄞" : pr\nze\n10 GOTO 20\nPRINT\n',
+                                             encoding="utf-8")
             results = pathlib.Path(tmp) / "results.json"
             env = dict(os.environ, HOME=tmp, XDG_CONFIG_HOME=f"{tmp}/config",
                        XDG_DATA_HOME=f"{tmp}/data", XDG_STATE_HOME=f"{tmp}/state",
@@ -51,6 +52,12 @@ class NeovimTest(unittest.TestCase):
         text = hover["contents"]["value"]
         for fact in ("GOTO", "command", "Commands.ino", "line 12", "QVX Basic 4179 v1.3"):
             self.assertIn(fact, text)
+
+        # GOTO is named once, on line 12 of the commands; PRINT twice.
+        commands = str(folder / "Basic-master" / "QVX4179Basic" / "Commands.ino")
+        self.assertEqual(answers["definition"], {"file": commands, "line": 12})
+        self.assertEqual(answers["definitions"],
+                         [{"file": commands, "line": 8}, {"file": commands, "line": 36}])
 
         self.assertEqual(answers["before"]["items"], [])
         self.assertEqual([item["label"] for item in answers["after"]["items"]], ["ZEBRA"])

@@ -59,5 +59,37 @@ TEST(TextDocumentTest, ChangesApplyInPlace) {
   EXPECT_EQ(document.Line(2), u"STOP!");
 }
 
+// Each change agrees with the same change made to the whole text, line
+// breaks that join or part across the change's edges included.
+TEST(TextDocumentTest, ChangesAgreeWithTheWholeText) {
+  struct Case {
+    std::u16string text;
+    TextPosition from, to;
+    std::u16string insert;
+  };
+  const Case table[] = {
+      {u"ab\rcd", {1, 0}, {1, 0}, u"\nX"},   // an LF behind a lone CR
+      {u"ab\r\ncd", {1, 0}, {1, 0}, u"\n"},  // a line of its own
+      {u"a\rx\nb", {1, 0}, {1, 1}, u""},     // the CR meets the LF
+      {u"a\rx\nb", {1, 0}, {1, 1}, u"\r"},   // two lone CRs, then LF
+      {u"a\nb\nc\n", {0, 1}, {2, 1}, u""},   // lines go
+      {u"a\nb", {1, 1}, {1, 1}, u"\n"},      // a break at the end
+      {u"", {0, 0}, {0, 0}, u"x\r\ny\r"},   {u"abc", {0, 1}, {0, 2}, u"\r\n\r\n"},
+  };
+  for (const Case& c : table) {
+    TextDocument document(c.text);
+    std::u16string whole = c.text;
+    const std::size_t begin = document.Offset(c.from, kUtf16);
+    whole.replace(begin, document.Offset(c.to, kUtf16) - begin, c.insert);
+    document.Replace(c.from, c.to, kUtf16, c.insert);
+    const TextDocument expected(whole);
+    EXPECT_EQ(document.text(), whole);
+    ASSERT_EQ(document.line_count(), expected.line_count()) << document.line_count();
+    for (std::size_t n = 0; n < expected.line_count(); ++n) {
+      EXPECT_EQ(document.Line(n), expected.Line(n)) << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qvx

@@ -42,12 +42,12 @@ function keywordList(folder) {
   return JSON.parse(text.toString('utf8'));
 }
 
-// Each keyword once, the first of equal ones (ignoring case), as served.
+// Each keyword once, the first of those spelt the same, as served.
 function servedKeywords(list) {
   const seen = new Set();
   return list.filter((k) => {
-    if (k.category === 'version' || seen.has(k.keyword.toLowerCase())) return false;
-    seen.add(k.keyword.toLowerCase());
+    if (k.category === 'version' || seen.has(k.keyword)) return false;
+    seen.add(k.keyword);
     return true;
   });
 }
@@ -307,6 +307,63 @@ test('completion for a client that takes a shared range and documentation on res
   }
 });
 
+test('Markdown only where the client announced it, plain text otherwise', async () => {
+  const folder = scratchFolder();
+  // [what, capabilities, completion documentation, resolved documentation, hover]
+  const lazy = { resolveSupport: { properties: ['documentation'] } };
+  const table = [
+    ['nothing announced', {}, 'plaintext', 'plaintext', 'plaintext'],
+    ['Markdown for completion only', { completion: { completionItem: { documentationFormat: ['markdown', 'plaintext'] } } },
+      'markdown', 'markdown', 'plaintext'],
+    ['plain text first', { completion: { completionItem: { documentationFormat: ['plaintext', 'markdown'] } },
+      hover: { contentFormat: ['plaintext', 'markdown'] } }, 'plaintext', 'plaintext', 'plaintext'],
+    // Debian's eglot 1.9: Markdown in completion, plain text in hovers.
+    ['plain-text hovers', { completion: { completionItem: { documentationFormat: ['markdown'] } },
+      hover: { contentFormat: ['plaintext'] } }, 'markdown', 'markdown', 'plaintext'],
+    ['Markdown hovers', { hover: { contentFormat: ['markdown'] } }, 'plaintext', 'plaintext', 'markdown'],
+    ['documentation on resolve, plain', { completion: { completionItem: lazy } }, undefined, 'plaintext', 'plaintext'],
+    ['documentation on resolve, Markdown',
+      { completion: { completionItem: { ...lazy, documentationFormat: ['markdown'] } } }, undefined, 'markdown', 'plaintext'],
+  ];
+  for (const [what, textDocument, listed, resolved, hovered] of table) {
+    const server = new Server(folder);
+    await server.start({ textDocument });
+    server.open('GOTO');
+    const item = (await server.complete(0, 2)).items.find((i) => i.label === 'GOTO');
+    assert.equal(item.documentation && item.documentation.kind, listed, what);
+    const full = await server.request('completionItem/resolve', item);
+    assert.equal(full.documentation.kind, resolved, what);
+    const hover = await server.hover(0, 1);
+    assert.equal(hover.contents.kind, hovered, what);
+    for (const [kind, text] of [[full.documentation.kind, full.documentation.value],
+      [hover.contents.kind, hover.contents.value]]) {
+      // Plain text holds no Markdown: no backticks, no fence.
+      assert.equal(kind === 'plaintext' && text.includes('`'), false, `${what}: ${text}`);
+      assert.ok(text.includes('line '), `${what}: ${text}`);
+    }
+    assert.ok(hover.contents.value.includes('if (Param0 == "GOTO") { return CmdGoto(); }'), what);
+    assert.equal(await server.stop(), 0);
+  }
+});
+
+test('keywords that differ in case only: both offered, the one spelt as typed first', async () => {
+  const folder = scratchFolder();
+  const commands = path.join(folder, SOURCES, 'Commands.ino');
+  fs.appendFileSync(commands, '\n  if (Param0 == "print") { return CmdPrint(); }\n', 'latin1');
+  const server = new Server(folder);
+  await server.start({ textDocument: { completion: { completionList: { itemDefaults: ['editRange'] } } } });
+  server.open('pr\nPR\nPr');
+  const order = async (line) => {
+    const { items } = await server.complete(line, 2);
+    return items.slice().sort((a, b) => (a.sortText < b.sortText ? -1 : 1)).map((i) => i.label)
+      .filter((l) => l.toLowerCase() === 'print');
+  };
+  assert.deepEqual(await order(0), ['print', 'PRINT']);
+  assert.deepEqual(await order(1), ['PRINT', 'print']);
+  assert.deepEqual(await order(2), ['PRINT', 'print']);
+  assert.equal(await server.stop(), 0);
+});
+
 test('more than a million keywords: the first million are served, and a warning says so', async () => {
   const folder = scratchFolder();
   const commands = path.join(folder, SOURCES, 'Commands.ino');
@@ -329,7 +386,7 @@ test('hover and incremental changes in UTF-16 positions', async () => {
   const folder = scratchFolder();
   const list = keywordList(folder);
   const server = new Server(folder);
-  await server.start();
+  await server.start({ textDocument: { hover: { contentFormat: ['markdown', 'plaintext'] } } });
   server.open('10 PRINT "x"\n20 GOTO 10');
   const hover = await server.hover(1, 5);
   assert.deepEqual(hover.range, { start: { line: 1, character: 3 }, end: { line: 1, character: 7 } });
@@ -338,6 +395,9 @@ test('hover and incremental changes in UTF-16 positions', async () => {
   for (const fact of ['GOTO', 'command', path.basename(goto.file), `line ${goto.line}`, 'v1.3']) {
     assert.ok(hover.contents.value.includes(fact), `${fact} in ${hover.contents.value}`);
   }
+  // Below the facts, GOTO's branch in the sample as a code block.
+  assert.ok(hover.contents.value.endsWith('\n\n```cpp\n  if (Param0 == "GOTO") { return CmdGoto(); }\n```'),
+    hover.contents.value);
   assert.equal(await server.hover(1, 8), null);
   // "ü𝄞 " goes in before GOTO; then GOTO becomes LEN$ across a line break.
   server.notify('textDocument/didChange', {
@@ -499,6 +559,13 @@ test('the sources change on disk: the next completion has the new words', async 
   fs.renameSync(`${commands}.new`, commands);
   await server.until(() => server.logs.some((l) => /read again/.test(l.message)), 'the re-read');
   assert.deepEqual((await server.complete(0, 2)).items.map((i) => i.label), ['ZEBRA']);
+  // The hover's excerpt is read from the new file.
+  server.notify('textDocument/didChange', {
+    textDocument: { uri: URI, version: 2 },
+    contentChanges: [{ text: 'ZEBRA' }],
+  });
+  const zebra = await server.hover(0, 1);
+  assert.ok(zebra.contents.value.includes('if (Param0 == "ZEBRA") { return true; }'), zebra.contents.value);
   // The whole tree goes: a warning and no keywords, and the server stays.
   fs.rmSync(path.join(folder, 'Basic-master'), { recursive: true });
   await server.until(() => server.shown.some((m) => m.type === 2), 'a warning');
@@ -514,6 +581,36 @@ test('the sources change on disk: the next completion has the new words', async 
     () => server.logs.slice(logs).some((l) => /read again, [1-9][0-9]* keywords/.test(l.message)),
     'the re-read of the copied tree');
   assert.deepEqual((await server.complete(0, 2)).items.map((i) => i.label), ['PRINT']);
+  assert.equal(await server.stop(), 0);
+});
+
+test('rapid rewrites: at most one re-read line a second, and the last rewrite is read', async () => {
+  const folder = scratchFolder();
+  const server = new Server(folder);
+  await server.start();
+  server.open('ZW');
+  assert.deepEqual((await server.complete(0, 2)).items, []);
+  const commands = path.join(folder, SOURCES, 'Commands.ino');
+  const original = fs.readFileSync(commands, 'latin1');
+  const started = Date.now();
+  const before = server.logs.length;
+  // 200 rewrites as unpacking writes them, each adding one more keyword.
+  let added = '';
+  for (let i = 0; i < 200; ++i) {
+    added += `\n  if (Param0 == "ZW${i}") { return true; }`;
+    fs.writeFileSync(`${commands}.new`, original + added + '\n', 'latin1');
+    fs.renameSync(`${commands}.new`, commands);
+  }
+  const reads = () => server.logs.slice(before).filter((l) => /read again/.test(l.message));
+  // The last rewrite's keyword arrives: its re-read is the readiness signal.
+  const count = servedKeywords(keywordList(folder)).length;
+  await server.until(() => reads().some((l) => l.message.includes(`again, ${count} keywords`)),
+    'the re-read of the last rewrite');
+  const seconds = (Date.now() - started) / 1000;
+  assert.ok(reads().length <= Math.ceil(seconds) + 1, `${reads().length} re-reads in ${seconds} s`);
+  const labels = (await server.complete(0, 2)).items.map((i) => i.label);
+  assert.equal(labels.length, 200);
+  assert.ok(labels.includes('ZW199'));
   assert.equal(await server.stop(), 0);
 });
 
