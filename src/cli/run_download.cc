@@ -54,6 +54,10 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
     PrintLine(QStringLiteral("warning: ") +
               QString::fromStdU16String(NamesPassedOverLine(counts.unreadable_names)));
   }
+  if (!counts.passed_over.empty() && !quiet) {
+    PrintLine(QStringLiteral("warning: ") +
+              QString::fromStdU16String(PassedOverLine(counts.passed_over)));
+  }
   report.Line(QStringLiteral("Unpacked %1 below %2")
                   .arg(ShownPath(archive_path), settings.BaseFolder.empty()
                                                     ? QStringLiteral("the working directory")

@@ -10,6 +10,7 @@
 #include "base/error_text.h"
 #include "base/file_io.h"
 #include "base/native_path.h"
+#include "base/temporary_files.h"
 #include "base/text_codec.h"
 #include "retrieval/check_zip_archive.h"
 #include "retrieval/download_lock.h"
@@ -18,11 +19,16 @@ namespace qvx {
 
 namespace {
 
+// The transfer's temporary file beside the archive.
+constexpr char kDownloadFilePattern[] = ".QVXmaster.zip-XXXXXX";
+// The file writer's temporary files (base/replace_file.h).
+constexpr char kReplacementPattern[] = ".qvx-XXXXXX";
+
 // A new, empty file for the transfer in `folder` (a native path ending with
 // "/", or empty), with the permissions a new file gets. Its name, or empty
 // with `err` set when it can't be made.
 std::string NewDownloadFile(const std::string& folder, std::string* err) {
-  std::string name = folder + ".QVXmaster.zip-XXXXXX";
+  std::string name = folder + kDownloadFilePattern;
   UniqueFd file(::mkostemp(name.data(), O_CLOEXEC));
   if (!file.valid()) {
     *err = "cannot create the archive file: " + ErrnoText(errno);
@@ -57,6 +63,20 @@ bool FetchArchive(const Settings& settings, const std::string& folder, const std
 }
 
 }  // namespace
+
+std::u16string PassedOverLine(const std::vector<PassedOverEntry>& entries) {
+  constexpr size_t kNamesShown = 3;
+  std::string line = std::to_string(entries.size()) +
+                     (entries.size() == 1 ? " entry passed over: " : " entries passed over: ");
+  for (size_t i = 0; i < entries.size() && i < kNamesShown; ++i) {
+    if (i > 0) line += ", ";
+    line += "'" + entries[i].name + "' (" + entries[i].reason + ")";
+  }
+  if (entries.size() > kNamesShown) {
+    line += " and " + std::to_string(entries.size() - kNamesShown) + " more";
+  }
+  return FromUtf8(line);
+}
 
 std::u16string NamesPassedOverLine(std::uint64_t count) {
   return FromUtf8(std::to_string(count)) +
@@ -95,9 +115,20 @@ bool DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string&
   const DownloadLock lock(folder);
   if (!lock.Held()) {
     why = lock.Reason();
-  } else if (FetchArchive(settings, folder, archive_name, fetch, &why)) {
+  } else {
+    // Leftovers of a download or unpacking that was killed: no other run
+    // writes here while the lock is held.
+    RemoveTemporaryFiles(folder, kDownloadFilePattern);
+    RemoveTemporaryFiles(folder, kReplacementPattern);
+  }
+  if (lock.Held() && FetchArchive(settings, folder, archive_name, fetch, &why)) {
     pane.AppendLine(kDownloadOk);
-    if (ExtractArchive(archive_path, settings.BaseFolder, extract, &why)) return true;
+    // No entry may write the lock file or a transfer's temporary file, in
+    // this folder or below it.
+    ExtractOptions unpack = extract;
+    unpack.kept_names.push_back(kDownloadLockName);
+    unpack.kept_names.push_back(kDownloadFilePattern);
+    if (ExtractArchive(archive_path, settings.BaseFolder, unpack, &why)) return true;
     // Cancelled, or stopped part-way: the files not yet replaced keep their
     // old content, and no refresh follows.
     pane.AppendLine(why == "cancelled" ? std::u16string(kExtractionStopped) : FromUtf8(why));

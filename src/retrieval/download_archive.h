@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/output_pane.h"
 #include "retrieval/extract_archive.h"
@@ -31,6 +32,11 @@ inline constexpr char16_t kExtractionStopped[] = u"Unpacking cancelled";
 // by `extract.on_entry`) or with the line that names the entry and the
 // reason, and the result is false. On false, `err`, when given, gets the
 // same reason as the pane's last line, in UTF-8.
+// The line that counts the entries an unpacking passed over with a reason
+// (a write-protected file, data that can't be read) and names the first few
+// of them with their reasons.
+std::u16string PassedOverLine(const std::vector<PassedOverEntry>& entries);
+
 // The line that counts the entries an unpacking passed over because their
 // names can't be read.
 std::u16string NamesPassedOverLine(std::uint64_t count);

@@ -345,6 +345,7 @@ void MainWindow::Download() {
   if (counts.unreadable_names > 0) {
     pane_->AppendLine(NamesPassedOverLine(counts.unreadable_names));
   }
+  if (!counts.passed_over.empty()) pane_->AppendLine(PassedOverLine(counts.passed_over));
 }
 
 void MainWindow::Refresh() {

@@ -136,6 +136,30 @@ TEST_F(DownloadArchiveTest, OneDownloadPerFolderAtATime) {
   EXPECT_FALSE(Exists(base_ + "/.QVXmaster.zip.lock"));
 }
 
+// An entry named like the lock file or a transfer's temporary file is never
+// written, so the lock holds all through the unpacking; the temporary files
+// of a download or unpacking that was killed are removed while it is held.
+TEST_F(DownloadArchiveTest, NoEntryTakesTheLockAndLeftoversOfKilledRunsGo) {
+  test::WriteZip(root_ / "hostile.zip",
+                 {test::File(".QVXmaster.zip.lock", "taken"), test::File(".QVXmaster.zip-AbCdEf"),
+                  test::File("after.txt", "a")});
+  server_.Put("hostile.zip", ReadFileBytes(root_ / "hostile.zip"));
+  settings_.BaseFolder = FromUtf8(base_) + u"/";
+  settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/hostile.zip");
+  for (const char* leftover : {".QVXmaster.zip-Xy12Zz", ".qvx-Qw34Er", ".QVXmaster.zip-short"}) {
+    test::WriteFileBytes(base_ + "/" + leftover, "left by a killed run");
+  }
+  int second_held = 0;
+  extract_.on_entry = [&](std::uint64_t) {
+    second_held += DownloadLock(base_ + "/").Held() ? 1 : 0;
+    return true;
+  };
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(second_held, 0);
+  EXPECT_EQ(ListTree(base_),
+            (std::set<std::string>{".QVXmaster.zip-short", "QVXmaster.zip", "after.txt"}));
+}
+
 TEST_F(DownloadArchiveTest, AMissingBaseFolderFailsWithoutARequestAndUnpacksNothing) {
   settings_.BaseFolder = FromUtf8(base_) + u"/missing/";
   settings_.ArchiveUrl = FromUtf8(server_.Http() + "/files/master.zip");

@@ -226,5 +226,25 @@ TEST_F(ProgressDialogTest, ASlowGoodDownloadGoesOnToTheRefreshAndACloseWaitsForI
   EXPECT_EQ(state.keywords.size(), 36u);
 }
 
+// A source the user protected is passed over: the refresh follows, and one
+// line after the list says which file was kept and why.
+TEST_F(ProgressDialogTest, AWriteProtectedSourceIsKeptAndNamedAfterTheList) {
+  server.Put("sample.zip", test::ReadFileBytes(QVX_SAMPLE_ZIP));
+  SetUrl(server.Http() + "/files/sample.zip");
+  const std::filesystem::path source = dir / "Basic-master/QVX4179Basic/Commands.ino";
+  std::filesystem::create_directories(source.parent_path());
+  test::WriteFileBytes(source.string(), "the user's own edit");
+  std::filesystem::permissions(source, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  Download();
+  EXPECT_EQ(test::ReadFileBytes(source.string()), "the user's own edit");
+  const QStringList lines = PaneLines();
+  EXPECT_EQ(lines.value(0), QStringLiteral("Reading \"QVX4179Basic.ino\""));
+  EXPECT_EQ(lines.last(), QStringLiteral("1 entry passed over: "
+                                         "'Basic-master/QVX4179Basic/Commands.ino' "
+                                         "(it is write-protected)"));
+}
+
 }  // namespace
 }  // namespace qvx
