@@ -103,13 +103,25 @@ constexpr int kFarthest = 1 << 24;
 constexpr int kLargest = 1 << 20;
 
 // The pane's lines for a download that failed: a failure before the archive
-// was in place is "File download failed!" and its reason; an unpacking that
-// stopped gives its reason alone, after "File downloaded OK".
-std::vector<std::u16string> FailureLines(const DownloadResult& result, const Settings&) {
+// was in place is "File download failed!" and its reason, which names the
+// address for a transfer and the base folder for the folder's trouble, so
+// that the line says which of the two to check; an unpacking that stopped
+// gives its reason alone, after "File downloaded OK". A cancel is the user's
+// own and needs no place.
+std::vector<std::u16string> FailureLines(const DownloadResult& result, const Settings& settings) {
   if (result.step == DownloadStep::kUnpack) {
     return {result.cancelled ? std::u16string(kExtractionStopped) : FromUtf8(result.reason)};
   }
-  return {kDownloadFailed, FromUtf8(result.reason)};
+  std::u16string reason = FromUtf8(result.reason);
+  if (!result.cancelled && result.step == DownloadStep::kTransfer) {
+    reason += u" (" + settings.ArchiveUrl + u")";
+  } else if (!result.cancelled && result.step == DownloadStep::kFolder) {
+    reason +=
+        u" (" +
+        (settings.BaseFolder.empty() ? std::u16string(kWorkingDirectory) : settings.BaseFolder) +
+        u")";
+  }
+  return {kDownloadFailed, reason};
 }
 
 // The pane as a long command writes to it: every line is painted at once,

@@ -51,6 +51,8 @@ inline constexpr char16_t kDownloadStarted[] = u"File download started...";
 inline constexpr char16_t kDownloadOk[] = u"File downloaded OK";
 inline constexpr char16_t kDownloadFailed[] = u"File download failed!";
 inline constexpr char16_t kExtractionStopped[] = u"Unpacking cancelled";
+// Names an empty base folder in a failure line.
+inline constexpr char16_t kWorkingDirectory[] = u"the working directory";
 
 // The pane's font: a fixed-pitch face at 10 points.
 inline constexpr char kPaneFontFace[] = "Courier New";

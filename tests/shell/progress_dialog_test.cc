@@ -181,7 +181,8 @@ TEST_F(ProgressDialogTest, AnErrorAnswerStaysOnScreenAndTheListStaysForSort) {
   const QStringList lines = PaneLines();
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  EXPECT_EQ(lines[3], QStringLiteral("HTTP status 404"));
+  // The reason names the address, so that the user knows what to check.
+  EXPECT_EQ(lines[3], QString::fromStdString("HTTP status 404 (" + server.Http() + "/missing)"));
   EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
 
   QTest::mouseClick(&Child<QPushButton>(*window, "sortButton"), Qt::LeftButton);
@@ -244,6 +245,20 @@ TEST_F(ProgressDialogTest, AWriteProtectedSourceIsKeptAndNamedAfterTheList) {
   EXPECT_EQ(lines.last(), QStringLiteral("1 entry passed over: "
                                          "'Basic-master/QVX4179Basic/Commands.ino' "
                                          "(it is write-protected)"));
+}
+
+// A failure of the base folder names the folder; a cancel needs no place.
+TEST_F(ProgressDialogTest, AFolderFailureNamesTheFolder) {
+  server.Put("sample.zip", test::ReadFileBytes(QVX_SAMPLE_ZIP));
+  SetUrl(server.Http() + "/files/sample.zip");
+  state.settings.BaseFolder += u"missing/";
+  Download();
+  const QStringList lines = PaneLines();
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
+  EXPECT_EQ(lines[3],
+            QStringLiteral("cannot create the archive file: no such file or directory (") +
+                ToQString(state.settings.BaseFolder) + QStringLiteral(")"));
 }
 
 }  // namespace
