@@ -50,9 +50,6 @@ constexpr std::int64_t kMaxExpansion = 200;
 // Packed bytes the reader may hold ahead of the data it has given out.
 constexpr std::int64_t kReadAhead = 256 << 10;
 
-// The name of the temporary files FileReplacement makes beside a target.
-constexpr char kReplacementPattern[] = ".qvx-XXXXXX";
-
 // How one entry ended.
 enum class Outcome {
   kDone,        // written, made, or passed over without a word

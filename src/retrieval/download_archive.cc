@@ -10,6 +10,7 @@
 #include "base/error_text.h"
 #include "base/file_io.h"
 #include "base/native_path.h"
+#include "base/replace_file.h"
 #include "base/temporary_files.h"
 #include "base/text_codec.h"
 #include "retrieval/check_zip_archive.h"
@@ -21,8 +22,6 @@ namespace {
 
 // The transfer's temporary file beside the archive.
 constexpr char kDownloadFilePattern[] = ".QVXmaster.zip-XXXXXX";
-// The file writer's temporary files (base/replace_file.h).
-constexpr char kReplacementPattern[] = ".qvx-XXXXXX";
 
 // A new, empty file for the transfer in `folder` (a native path ending with
 // "/", or empty), with the permissions a new file gets. Its name, or empty

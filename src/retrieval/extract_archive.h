@@ -53,9 +53,10 @@ struct ExtractOptions {
 // Absolute names and names with a ".." part are passed over, and so is an
 // entry whose target is the archive file itself or the settings file in
 // use, or whose file name is one of `kept_names` or a temporary file of the
-// file writer (".qvx-XXXXXX"). Names flagged as UTF-8 are read as UTF-8, all others as code page
-// 437, as the ZIP format defines; an entry whose name can't be converted is passed over (and
-// counted) and the next one follows. A missing or non-ZIP file unpacks nothing.
+// file writer (".qvx-XXXXXX"). Names flagged as UTF-8 are read as UTF-8,
+// all others as code page 437, as the ZIP format defines; an entry whose
+// name can't be converted is passed over (and counted) and the next one
+// follows. A missing or non-ZIP file unpacks nothing.
 //
 // Each file is written through the one file writer (base/replace_file.h): a
 // temporary file beside its target, renamed over it when whole and on the
