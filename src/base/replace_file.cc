@@ -40,7 +40,7 @@ void SyncFolder(const std::string& folder) {
 
 bool FileReplacement::Begin(const std::string& path, std::string* err) {
   Abandon();
-  std::string temporary = FolderOf(path) + ".qvx-XXXXXX";
+  std::string temporary = FolderOf(path) + kReplacementPattern;
   UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (!file.valid()) return Fail(errno, err);
   target_ = path;

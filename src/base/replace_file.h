@@ -13,6 +13,11 @@
 
 namespace qvx {
 
+// The name of a replacement's temporary file, as mkstemp takes it: six "X"
+// become six letters or digits. A file of this name that a killed run left
+// behind may be removed by whoever holds its folder (RemoveTemporaryFiles).
+inline constexpr char kReplacementPattern[] = ".qvx-XXXXXX";
+
 // One replacement in progress. The new bytes go to a temporary file beside
 // the target (".qvx-XXXXXX" in the same folder, so the rename stays on one
 // file system); every write is checked, and Commit() flushes the data to

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/create_directory_level.h"
-#include "base/text_pane.h"
 #include "cli/cli_messages.h"
 #include "cli/interrupt_scope.h"
 #include "cli/progress_report.h"
@@ -25,39 +24,45 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
   // makes only the folders below it.
   if (!settings.BaseFolder.empty()) CreateDirectoryLevel(settings.BaseFolder);
   InterruptScope interrupts;
-  FetchOptions fetch;
-  fetch.on_progress = [&report](const TransferProgress& progress) {
+  DownloadRequest request;
+  request.url = settings.ArchiveUrl;
+  request.base_folder = settings.BaseFolder;
+  // The base folder may hold the settings file just read: an entry named
+  // like it never replaces it, as in the window.
+  request.settings_file = settings_file;
+  request.fetch.on_progress = [&report](const TransferProgress& progress) {
     report.Transfer(progress);
     return !InterruptScope::Interrupted();
   };
-  ExtractOptions extract;
-  extract.on_entry = [&report](std::uint64_t done) {
+  request.on_entry = [&report](std::uint64_t done) {
     report.Entries(done);
     return !InterruptScope::Interrupted();
   };
-  // The base folder may hold the settings file just read: an entry named
-  // like it never replaces it, as in the window.
-  extract.settings_file = settings_file;
-  ExtractCounts counts;
-  extract.counts = &counts;
-  TextPane pane;  // the window's lines; the command line shows its own
-  std::u16string archive_path;
-  std::string err;
-  const bool ok = DownloadArchive(settings, pane, archive_path, fetch, extract, &err);
+  const DownloadResult result = DownloadArchive(request);
   StopNetworkIfStarted();
   report.Finish();
-  if (!ok) {
-    PrintLine(QStringLiteral("download failed: %1").arg(QString::fromStdString(err)));
+  if (!result.ok()) {
+    const bool stopped = result.step == DownloadStep::kUnpack && result.cancelled;
+    PrintLine(QStringLiteral("download failed: %1")
+                  .arg(stopped ? QStringLiteral("Unpacking cancelled")
+                               : QString::fromStdString(result.reason)));
     return kFailed;
   }
-  if (counts.unreadable_names > 0 && !quiet) {
-    PrintLine(QStringLiteral("warning: ") +
-              QString::fromStdU16String(NamesPassedOverLine(counts.unreadable_names)));
+  // The sources are in place: whatever follows a good download goes here.
+  if (!quiet) {
+    if (result.counts.unreadable_names > 0) {
+      PrintLine(QStringLiteral("warning: ") +
+                QString::fromStdU16String(NamesPassedOverLine(result.counts.unreadable_names)));
+    }
+    if (!result.counts.passed_over.empty()) {
+      PrintLine(QStringLiteral("warning: ") +
+                QString::fromStdU16String(PassedOverLine(result.counts.passed_over)));
+    }
   }
   report.Line(QStringLiteral("Unpacked %1 below %2")
-                  .arg(ShownPath(archive_path), settings.BaseFolder.empty()
-                                                    ? QStringLiteral("the working directory")
-                                                    : ShownPath(settings.BaseFolder))
+                  .arg(ShownPath(result.archive_path), settings.BaseFolder.empty()
+                                                           ? QStringLiteral("the working directory")
+                                                           : ShownPath(settings.BaseFolder))
                   .toStdString());
   return kDone;
 }

@@ -2,13 +2,13 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <set>
 #include <string>
 
 #include "base/create_directory_level.h"
@@ -16,6 +16,8 @@
 #include "base/file_io.h"
 #include "base/native_path.h"
 #include "base/path_parts.h"
+#include "base/replace_file.h"
+#include "base/temporary_files.h"
 #include "base/text_codec.h"
 #include "io/zip_reader.h"
 
@@ -48,36 +50,59 @@ constexpr std::int64_t kMaxExpansion = 200;
 // Packed bytes the reader may hold ahead of the data it has given out.
 constexpr std::int64_t kReadAhead = 256 << 10;
 
-// The permissions of a new file, 0666 less the umask, as open() would give.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
+// How one entry ended.
+enum class Outcome {
+  kDone,        // written, made, or passed over without a word
+  kPassedOver,  // passed over with a reason: the old file stays, the unpacking goes on
+  kStop,        // the unpacking stops here: a cancel, a full disk, a write error
+};
 
-// What stopped the extraction part-way, if anything.
-struct Stop {
+struct EntryEnd {
+  Outcome outcome = Outcome::kDone;
   std::string reason;
   bool cancelled = false;
 };
+
+EntryEnd PassedOver(std::string reason) { return {Outcome::kPassedOver, std::move(reason)}; }
+EntryEnd Stopped(std::string reason) { return {Outcome::kStop, std::move(reason)}; }
 
 // What one extraction shares between its entries.
 struct Run {
   archive* reader;
   const QvxIoExtractOptions& options;
   std::array<FileIdentity, 2> kept;
-  mode_t file_mode;
   QvxIoExtractCounts counts;
+  // The folders whose leftover temporary files have been removed.
+  std::set<std::string> swept;
 };
 
-// Writes the data of the entry `reader` delivered last to `fd`, straight
+// Whether the entry's target, by its last part, is one of the names no
+// entry may write: the download's lock and temporary files, and the
+// temporary files of the file writer.
+bool IsKeptName(const Run& run, std::string_view file_name) {
+  if (IsTemporaryName(file_name, kReplacementPattern)) return true;
+  for (size_t i = 0; i < run.options.kept_count; ++i) {
+    const char* kept = run.options.kept_names[i];
+    if (kept != nullptr && IsTemporaryName(file_name, kept)) return true;
+  }
+  return false;
+}
+
+// The file's folder as a file-system name ending with "/", or empty for the
+// working directory.
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Writes the data of the entry the reader delivered last to `fd`, straight
 // from the reader's own blocks, so no entry is ever held whole and no byte
 // is copied twice. A gap between blocks, which a sparse entry would have, is
 // written as zeros. Between blocks the progress callback is asked, so a
 // cancel takes effect inside one large entry too, and the expansion is
-// checked. False, with `stop` set, when the entry can't be read or written
-// whole.
-bool CopyEntryData(Run& run, int fd, Stop& stop) {
+// checked. Data that can't be read or expands past the bound passes the
+// entry over; a write that fails or a cancel stops the unpacking.
+EntryEnd CopyEntryData(Run& run, int fd) {
   static const char kZeros[64 * 1024] = {};
   const std::int64_t packed_start = archive_filter_bytes(run.reader, -1);
   std::int64_t total = 0;
@@ -86,10 +111,10 @@ bool CopyEntryData(Run& run, int fd, Stop& stop) {
     size_t size = 0;
     la_int64_t offset = 0;
     const int result = archive_read_data_block(run.reader, &block, &size, &offset);
-    if (result == ARCHIVE_EOF) return true;
+    if (result == ARCHIVE_EOF) return {};
     if (result != ARCHIVE_OK || offset < total) {
-      stop.reason = ZipErrorText(run.reader, "its data can't be read");
-      return false;
+      return PassedOver("its data can't be read (" +
+                        ZipErrorText(run.reader, "damaged or packed in an unknown way") + ")");
     }
     errno = 0;
     while (total < offset) {
@@ -98,67 +123,76 @@ bool CopyEntryData(Run& run, int fd, Stop& stop) {
       total += static_cast<int64_t>(gap);
     }
     if (total < offset || WriteAll(fd, static_cast<const char*>(block), size) != size) {
-      stop.reason = ErrnoText(errno != 0 ? errno : EIO);
-      return false;
+      return Stopped(ErrnoText(errno != 0 ? errno : EIO));
     }
     total += static_cast<int64_t>(size);
     const std::int64_t packed = archive_filter_bytes(run.reader, -1) - packed_start;
     if (total > kExpansionFloor && total > kMaxExpansion * (packed + kReadAhead)) {
-      stop.reason = "it expands more than 200 times its packed size";
-      return false;
+      return PassedOver("it expands more than 200 times its packed size");
     }
     if (run.options.on_entry != nullptr &&
         run.options.on_entry(run.options.entry_context, run.counts.entries) == 0) {
-      stop.reason = "cancelled";
-      stop.cancelled = true;
-      return false;
+      EntryEnd end = Stopped("cancelled");
+      end.cancelled = true;
+      return end;
     }
   }
 }
 
-// Copies the data of `entry`, the entry the reader delivered last, into a
-// temporary file beside `target` and renames it over the target once it is
-// whole, so that whatever stops it (damaged data, a full disk, a kill) the
-// old file stays as it was. Passed over without a word: an entry marked as a
-// directory, a target whose folder is missing, a target where a folder, a
-// link or another non-regular file stands (a link is never followed), and
-// the `kept` files (the archive being read, the settings file in use).
-// False, with `stop` set, when the data can't be read or written.
-bool WriteEntry(Run& run, archive_entry* entry, std::u16string_view target, Stop& stop) {
-  if (archive_entry_filetype(entry) == AE_IFDIR) return true;
-  const std::string name = NativePath(target);
+// Replaces the file at `name` with the data of `entry`, the entry the reader
+// delivered last, through the one file writer: a temporary file beside the
+// target, renamed over it once whole and on the disk, so that whatever stops
+// it (damaged data, a full disk, a kill) the old file stays as it was, and a
+// replaced file keeps its mode and owner. Passed over without a word: an
+// entry marked as a directory, a target whose folder is missing or can't be
+// written, a target where a folder, a link or another non-regular file
+// stands (a link is never followed), the `kept` files (the archive being
+// read, the settings file in use) and the kept names. Passed over with a
+// reason: a write-protected file, and data that can't be read.
+EntryEnd WriteEntry(Run& run, archive_entry* entry, const std::string& name) {
+  if (archive_entry_filetype(entry) == AE_IFDIR) return {};
+  const std::string folder = FolderOf(name);
+  if (IsKeptName(run, std::string_view(name).substr(folder.size()))) return {};
   struct stat old {};
-  mode_t mode = run.file_mode;
   if (::lstat(name.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode)) return true;  // anything else standing there is not ours
+    if (!S_ISREG(old.st_mode)) return {};  // anything else standing there is not ours
     for (const FileIdentity& keep : run.kept) {
-      if (keep.Is(old)) return true;
+      if (keep.Is(old)) return {};
     }
-    mode = old.st_mode & 07777;  // a replaced file keeps its permissions
+    // A file without write permission is the user's choice to keep it,
+    // also for a user who could replace it anyway.
+    if ((old.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0) {
+      return PassedOver("it is write-protected");
+    }
   }
-  const size_t slash = name.rfind('/');
-  std::string temporary =
-      (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".qvx-XXXXXX";
-  UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!file.valid()) return true;  // its folder is missing or can't be written
-  ::fchmod(file.get(), mode);      // mkostemp makes it 0600
-  bool whole = CopyEntryData(run, file.get(), stop);
-  if (!file.Close() && whole) {
-    stop.reason = ErrnoText(errno != 0 ? errno : EIO);
-    whole = false;
+  // Leftovers of a run that was killed while it wrote into this folder.
+  if (run.swept.insert(folder).second) RemoveTemporaryFiles(folder, kReplacementPattern);
+
+  FileReplacement replacement;
+  std::string why;
+  if (!replacement.Begin(name, &why)) {
+    // A folder that is missing or can't be written passes the entry over;
+    // a disk without room stops the unpacking as a failed write does.
+    if (why == ErrnoText(ENOSPC) || why == ErrnoText(EDQUOT)) return Stopped(why);
+    return {};
   }
-  if (whole && ::rename(temporary.c_str(), name.c_str()) == 0) {
-    ++run.counts.written;
-    return true;
-  }
-  ::unlink(temporary.c_str());
-  return whole;  // a rename that failed passes the entry over
+  EntryEnd end = CopyEntryData(run, replacement.fd());
+  if (end.outcome != Outcome::kDone) return end;
+  if (!replacement.Commit(&why)) return Stopped(why);
+  ++run.counts.written;
+  return {};
+}
+
+// "1 entry", "2 entries".
+std::string EntriesText(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " entry" : " entries");
 }
 
 // One entry of the loop: a folder level for a name ending with a separator,
 // a file for any other name; names that would leave the base folder are
-// passed over. False, with `stop` set, when the extraction must stop here.
-bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folder, Stop& stop) {
+// passed over. False, with `reason` set, when the unpacking must stop here.
+bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folder,
+                  std::string* reason) {
   const std::u16string name = ZipEntryName(entry);
   // A nameless entry would stand for the base folder itself.
   if (name.empty() || LeavesBaseFolder(name)) return true;
@@ -168,11 +202,22 @@ bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folde
     if (CreateDirectoryLevel(PathPart(target))) ++run.counts.written;
     return true;
   }
-  if (WriteEntry(run, entry, target, stop)) return true;
-  if (!stop.cancelled) {
-    stop.reason = "unpacking stopped at '" + ToUtf8(name) + "': " + stop.reason + " (" +
-                  std::to_string(run.counts.written) + " entries written before it)";
+  const EntryEnd end = WriteEntry(run, entry, NativePath(target));
+  switch (end.outcome) {
+    case Outcome::kDone:
+      return true;
+    case Outcome::kPassedOver:
+      if (run.options.on_passed_over != nullptr) {
+        run.options.on_passed_over(run.options.passed_over_context, ToUtf8(name).c_str(),
+                                   end.reason.c_str());
+      }
+      return true;
+    case Outcome::kStop:
+      break;
   }
+  *reason = end.cancelled ? end.reason
+                          : "unpacking stopped at '" + ToUtf8(name) + "': " + end.reason + " (" +
+                                EntriesText(run.counts.written) + " written before it)";
   return false;
 }
 
@@ -199,7 +244,7 @@ bool ExtractArchive(const std::string& archive_name, std::u16string_view base_fo
   if (!reader) return fail("out of memory");
   if (!OpenZipFile(reader.get(), archive_name, err)) return false;
 
-  Run run{reader.get(), options, {archive_file, settings_file}, NewFileMode(), {}};
+  Run run{reader.get(), options, {archive_file, settings_file}, {}, {}};
   const auto done = [&](bool ok) {
     counts = run.counts;
     return ok;
@@ -213,13 +258,13 @@ bool ExtractArchive(const std::string& archive_name, std::u16string_view base_fo
     // the extraction goes on with the next one.
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
       return done(fail("unpacking stopped: " + ZipErrorText(reader.get(), "damaged archive") +
-                       " (" + std::to_string(run.counts.written) + " entries written before it)"));
+                       " (" + EntriesText(run.counts.written) + " written before it)"));
     }
     if (status == ARCHIVE_WARN) {
       ++run.counts.unreadable_names;
     } else {
-      Stop stop;
-      if (!ExtractEntry(run, entry, base_folder, stop)) return done(fail(stop.reason));
+      std::string reason;
+      if (!ExtractEntry(run, entry, base_folder, &reason)) return done(fail(reason));
     }
     ++run.counts.entries;
     if (options.on_entry != nullptr &&

@@ -1,42 +1,76 @@
-// The "Download" command's first half: fetch the source archive into the
-// base folder and report the outcome; its last step unpacks the archive.
+// The "Download" command without its window: fetch the source archive into
+// the base folder and unpack it there, and say what happened. The window and
+// the command line each turn the result into their own lines.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "base/output_pane.h"
 #include "retrieval/extract_archive.h"
 #include "retrieval/fetch_to_file.h"
-#include "settings/settings.h"
 
 namespace qvx {
 
 inline constexpr char16_t kArchiveFileName[] = u"QVXmaster.zip";
-inline constexpr char16_t kDownloadStarting[] = u"Downloading, please wait...";
-inline constexpr char16_t kDownloadStarted[] = u"File download started...";
-inline constexpr char16_t kDownloadOk[] = u"File downloaded OK";
-inline constexpr char16_t kDownloadFailed[] = u"File download failed!";
-inline constexpr char16_t kExtractionStopped[] = u"Unpacking cancelled";
 
-// Sets `archive_path` to BaseFolder + "QVXmaster.zip" and fetches ArchiveUrl
-// into a temporary file beside it, reporting in the pane. Only a transfer
-// that succeeded into a whole ZIP archive (CheckZipArchive) replaces the
-// archive; on any failure (a cancel, a bad address, an HTML page, a cut
-// archive, another download into the same folder still running) the old
-// archive stays byte for byte, no temporary file is left, the pane ends with
-// "File download failed!" and a line with the reason, nothing is unpacked
-// and the result is false: the caller runs no refresh. Otherwise the
-// archive is unpacked below BaseFolder and the result is true, unless the
-// unpacking stopped: then the pane ends with "Unpacking cancelled" (a stop
-// by `extract.on_entry`) or with the line that names the entry and the
-// reason, and the result is false. On false, `err`, when given, gets the
-// same reason as the pane's last line, in UTF-8.
+// What a download is asked to do: only what it needs of the settings.
+struct DownloadRequest {
+  std::u16string url;          // the archive's address
+  std::u16string base_folder;  // where the archive is stored and unpacked; "" the working directory
+  // The file-system name of the settings file in use, which no entry may
+  // replace (empty: none).
+  std::string settings_file;
+  FetchOptions fetch;
+  // Called once the archive is fetched and in place, before the unpacking
+  // starts.
+  std::function<void()> on_fetched;
+  // The unpacking's progress, as ExtractOptions::on_entry; false stops it.
+  std::function<bool(std::uint64_t entries_done)> on_entry;
+};
+
+// How far a download got.
+enum class DownloadStep {
+  kStart,     // the program's module could not be loaded; nothing was touched
+  kFolder,    // the base folder: the lock, the archive file; the archive stays as it was
+  kTransfer,  // the transfer, the check of the archive; the archive stays as it was
+  kUnpack,    // the archive is replaced; the unpacking stopped, no refresh may follow
+  kDone,      // fetched and unpacked to the end: the refresh follows
+};
+
+// What a download did.
+struct DownloadResult {
+  std::u16string archive_path;  // the base folder + "QVXmaster.zip"
+  DownloadStep step = DownloadStep::kStart;
+  bool cancelled = false;  // the step was stopped by a cancel
+  std::string reason;      // why the step failed: one plain line, UTF-8
+  ExtractCounts counts;    // of the unpacking, also of one that stopped
+
+  bool ok() const { return step == DownloadStep::kDone; }
+};
+
+// Fetches the request's address into a temporary file in its base folder
+// and renames it over the base folder + "QVXmaster.zip" only when the
+// transfer succeeded into a whole ZIP archive (CheckZipArchive); then
+// unpacks it below the base folder (ExtractArchive). On any failure before
+// the archive is in place (a cancel, a bad address, an HTML page, a cut
+// archive, a missing folder, another download into the same folder still
+// running) the old archive stays byte for byte, no temporary file is left
+// and nothing is unpacked. One download per base folder runs at a time
+// (DownloadLock); while the lock is held, temporary files that a killed
+// download or unpacking left in the base folder are removed, and no entry
+// may write the lock file or a transfer's temporary file. Writes nothing
+// but files: what happened is in the result, for the caller to show.
+DownloadResult DownloadArchive(const DownloadRequest& request);
+
+// The line that counts the entries an unpacking passed over with a reason
+// (a write-protected file, data that can't be read) and names the first few
+// of them with their reasons.
+std::u16string PassedOverLine(const std::vector<PassedOverEntry>& entries);
+
 // The line that counts the entries an unpacking passed over because their
 // names can't be read.
 std::u16string NamesPassedOverLine(std::uint64_t count);
-
-bool DownloadArchive(const Settings& settings, OutputPane& pane, std::u16string& archive_path,
-                     const FetchOptions& fetch = {}, const ExtractOptions& extract = {},
-                     std::string* err = nullptr);
 
 }  // namespace qvx

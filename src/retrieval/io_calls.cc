@@ -92,6 +92,16 @@ bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
   QvxIoExtractOptions extract{};
   extract.settings_file = options.settings_file.c_str();
   extract.counts = &counts;
+  std::vector<const char*> kept;
+  kept.reserve(options.kept_names.size());
+  for (const std::string& name : options.kept_names) kept.push_back(name.c_str());
+  extract.kept_names = kept.data();
+  extract.kept_count = kept.size();
+  std::vector<PassedOverEntry> passed_over;
+  extract.on_passed_over = [](void* context, const char* name, const char* reason) {
+    static_cast<std::vector<PassedOverEntry>*>(context)->push_back({name, reason});
+  };
+  extract.passed_over_context = &passed_over;
   if (options.on_entry) {
     extract.on_entry = [](void* context, std::uint64_t done) {
       return (*static_cast<const std::function<bool(std::uint64_t)>*>(context))(done) ? 1 : 0;
@@ -102,7 +112,8 @@ bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
   const bool ok = io->extract_archive(NativePath(archive_path).c_str(),
                                       NativePath(base_folder).c_str(), &extract, why.get()) != 0;
   if (options.counts != nullptr) {
-    *options.counts = {counts.entries, counts.written, counts.unreadable_names};
+    *options.counts = {counts.entries, counts.written, counts.unreadable_names,
+                       std::move(passed_over)};
   }
   return ok;
 }

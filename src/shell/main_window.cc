@@ -24,6 +24,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/text_codec.h"
 #include "keywords/export_keywords.h"
 #include "keywords/refresh_keywords.h"
 #include "keywords/sort_keywords.h"
@@ -106,6 +107,28 @@ ScreenScale ScaleOf(const QScreen& screen) {
 // every sum below in range and leave any real screen layout untouched.
 constexpr int kFarthest = 1 << 24;
 constexpr int kLargest = 1 << 20;
+
+// The pane's lines for a download that failed: a failure before the archive
+// was in place is "File download failed!" and its reason, which names the
+// address for a transfer and the base folder for the folder's trouble, so
+// that the line says which of the two to check; an unpacking that stopped
+// gives its reason alone, after "File downloaded OK". A cancel is the user's
+// own and needs no place.
+std::vector<std::u16string> FailureLines(const DownloadResult& result, const Settings& settings) {
+  if (result.step == DownloadStep::kUnpack) {
+    return {result.cancelled ? std::u16string(kExtractionStopped) : FromUtf8(result.reason)};
+  }
+  std::u16string reason = FromUtf8(result.reason);
+  if (!result.cancelled && result.step == DownloadStep::kTransfer) {
+    reason += u" (" + settings.ArchiveUrl + u")";
+  } else if (!result.cancelled && result.step == DownloadStep::kFolder) {
+    reason +=
+        u" (" +
+        (settings.BaseFolder.empty() ? std::u16string(kWorkingDirectory) : settings.BaseFolder) +
+        u")";
+  }
+  return {kDownloadFailed, reason};
+}
 
 // The pane as a long command writes to it: every line is painted at once,
 // without waiting for the event loop.
@@ -338,26 +361,35 @@ void MainWindow::EndLoopIfRequested() {
 void MainWindow::EndLoop() { QCoreApplication::exit(0); }
 
 void MainWindow::Download() {
-  FetchOptions fetch = download_options_;
-  fetch.on_progress = [this](const TransferProgress& p) { return progress_->Transfer(p); };
-  ExtractOptions extract;
-  extract.on_entry = [this](std::uint64_t entries) { return progress_->Unpacked(entries); };
+  DownloadRequest request;
+  request.url = state_.settings.ArchiveUrl;
+  request.base_folder = state_.settings.BaseFolder;
   // The base folder may be the working directory, where the settings file
-  // in use lies: the extraction never replaces it.
-  extract.settings_file = kSettingsFileName;
-  ExtractCounts counts;
-  extract.counts = &counts;
+  // in use lies: the unpacking never replaces it.
+  request.settings_file = kSettingsFileName;
+  request.fetch = download_options_;
+  request.fetch.on_progress = [this](const TransferProgress& p) { return progress_->Transfer(p); };
+  request.on_entry = [this](std::uint64_t entries) { return progress_->Unpacked(entries); };
   PaintingPane pane(*pane_);
-  std::u16string archive_path;
+  pane.SetText(kDownloadStarting);
+  pane.AppendLine(kDownloadStarted);
+  request.on_fetched = [&pane] { pane.AppendLine(kDownloadOk); };
   progress_->Begin();
-  const bool ok = DownloadArchive(state_.settings, pane, archive_path, fetch, extract);
+  const DownloadResult result = DownloadArchive(request);
   progress_->End();
   // A failed or cancelled download stays on screen, and the keyword list
   // stays as it was.
-  if (!ok) return;
+  if (!result.ok()) {
+    for (const std::u16string& line : FailureLines(result, state_.settings)) pane.AppendLine(line);
+    return;
+  }
   Refresh();
-  if (counts.unreadable_names > 0) {
-    pane_->AppendLine(NamesPassedOverLine(counts.unreadable_names));
+  // The list is fresh: whatever follows a good download goes here.
+  if (result.counts.unreadable_names > 0) {
+    pane_->AppendLine(NamesPassedOverLine(result.counts.unreadable_names));
+  }
+  if (!result.counts.passed_over.empty()) {
+    pane_->AppendLine(PassedOverLine(result.counts.passed_over));
   }
 }
 

@@ -1,7 +1,8 @@
 // The texts of the window itself, in one place: its title and buttons, the
-// help, the progress dialog and the pane's font. What a command writes into
-// the pane (the download's lines, the refresh's, the folder refusals) stays
-// beside the command in its own layer, where the command line uses it too.
+// help, the progress dialog, the download's lines and the pane's font. What
+// a command of a lower layer writes into the pane (the refresh's lines, the
+// folder refusals) stays beside the command, where the command line uses it
+// too.
 #pragma once
 
 namespace qvx {
@@ -47,6 +48,16 @@ inline constexpr char16_t kTransferRate[] = u" at %1/s";
 inline constexpr char16_t kOneEntryUnpacked[] = u"1 entry unpacked";
 inline constexpr char16_t kEntriesUnpacked[] = u"%1 entries unpacked";
 inline constexpr char16_t kCancelLabel[] = u"Cancel";
+
+// The pane's lines of "Download", composed by the window from what the
+// download did.
+inline constexpr char16_t kDownloadStarting[] = u"Downloading, please wait...";
+inline constexpr char16_t kDownloadStarted[] = u"File download started...";
+inline constexpr char16_t kDownloadOk[] = u"File downloaded OK";
+inline constexpr char16_t kDownloadFailed[] = u"File download failed!";
+inline constexpr char16_t kExtractionStopped[] = u"Unpacking cancelled";
+// Names an empty base folder in a failure line.
+inline constexpr char16_t kWorkingDirectory[] = u"the working directory";
 
 // The pane's font: a fixed-pitch face at 10 points.
 inline constexpr char kPaneFontFace[] = "Courier New";

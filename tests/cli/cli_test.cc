@@ -527,6 +527,22 @@ TEST_F(CliDownloadTest, TakesAddressAndFolderFromTheSettingsAndIsQuietWhenAsked)
   EXPECT_TRUE(fs::exists(cwd_.path() / "b/Basic-master/QVX4179Basic/QVX4179Basic.ino"));
 }
 
+// A source the user protected is kept, the download still succeeds, and a
+// warning names it.
+TEST_F(CliDownloadTest, AWriteProtectedSourceIsKeptWithAWarning) {
+  const fs::path source = cwd_.path() / "base/Basic-master/QVX4179Basic/Commands.ino";
+  fs::create_directories(source.parent_path());
+  cwd_.Write("base/Basic-master/QVX4179Basic/Commands.ino", "the user's own edit");
+  fs::permissions(source, fs::perms::owner_read);
+  const CliResult result = Cli({"download", "--url", url_, "--folder", "base"}, cwd_.path());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.err.find("qvxkeywords-cli: warning: 1 entry passed over: "
+                            "'Basic-master/QVX4179Basic/Commands.ino' (it is write-protected)\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadFileBytes(source), "the user's own edit");
+}
+
 TEST_F(CliDownloadTest, FailureSaysWhyAndLeavesNothing) {
   fs::create_directory(cwd_.path() / "base");
   const CliResult result =

@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -183,20 +184,113 @@ void Damage(const std::string& archive, const std::string& marker) {
   test::WriteFileBytes(archive, bytes);
 }
 
-TEST_F(ExtractArchiveTest, ADamagedEntryStopsTheUnpackingAndKeepsTheOldFile) {
-  // Stored, so the damage is found only by the checksum after the data has
-  // gone through the buffer more than once.
-  ZipEntry damaged = File("damaged.bin", test::PatternBytes(3 * 1024 * 1024, 9) + "TAILMARK");
-  damaged.stored = true;
-  test::WriteFileBytes(base_ + "/damaged.bin", "an earlier version");
-  test::WriteZip(archive_, {File("first.txt", "1"), damaged, File("next.txt", "2")});
-  Damage(archive_, "TAILMARK");
-  std::string err;
-  EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, &err));
-  EXPECT_EQ(err.rfind("unpacking stopped at 'damaged.bin': ", 0), 0u) << err;
-  EXPECT_NE(err.find("(1 entries written before it)"), std::string::npos) << err;
-  EXPECT_EQ(BaseTree(), (Tree{"damaged.bin", "first.txt"}));
-  EXPECT_EQ(ReadFileBytes(base_ + "/damaged.bin"), "an earlier version");
+// Sets the compression method of the entry `name`, in its local header and
+// in the central directory, to `method`: a method no reader knows.
+void SetMethod(const std::string& archive, const std::string& name, uint16_t method) {
+  std::string bytes = ReadFileBytes(archive);
+  int found = 0;
+  for (const auto& [signature, method_at, name_at] :
+       {std::tuple<std::string, size_t, size_t>{std::string("PK\x03\x04", 4), 8, 30},
+        std::tuple<std::string, size_t, size_t>{std::string("PK\x01\x02", 4), 10, 46}}) {
+    for (size_t at = bytes.find(signature); at != std::string::npos;
+         at = bytes.find(signature, at + 4)) {
+      if (bytes.compare(at + name_at, name.size(), name) != 0) continue;
+      bytes[at + method_at] = static_cast<char>(method & 0xFF);
+      bytes[at + method_at + 1] = static_cast<char>(method >> 8);
+      ++found;
+    }
+  }
+  ASSERT_EQ(found, 2) << name;
+  test::WriteFileBytes(archive, bytes);
+}
+
+// An entry that can't be read or a file the user protected is passed over
+// with its reason: the old file stays, and the entries behind it are
+// written, so the refresh that follows reads them.
+TEST_F(ExtractArchiveTest, AnEntryThatCannotBeWrittenIsPassedOverWithItsReason) {
+  const struct {
+    const char* what;
+    std::function<void()> prepare;  // after the archive is written
+    const char* reason;             // the start of the reason
+  } cases[] = {
+      {"damaged stored data", [&] { Damage(archive_, "TAILMARK"); }, "its data can't be read ("},
+      {"unknown compression method", [&] { SetMethod(archive_, "target.bin", 18); },
+       "its data can't be read ("},
+      {"write-protected file", [&] { ::chmod((base_ + "/target.bin").c_str(), 0444); },
+       "it is write-protected"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::chmod((base_ + "/target.bin").c_str(), 0644);
+    ::unlink((base_ + "/next.txt").c_str());
+    test::WriteFileBytes(base_ + "/target.bin", "an earlier version");
+    // Stored, so the damage is found only by the checksum after the data has
+    // gone through the buffer more than once.
+    ZipEntry target = File("target.bin", test::PatternBytes(3 * 1024 * 1024, 9) + "TAILMARK");
+    target.stored = true;
+    test::WriteZip(archive_, {File("first.txt", "1"), target, File("next.txt", "2")});
+    c.prepare();
+    ExtractCounts counts;
+    ExtractOptions options;
+    options.counts = &counts;
+    std::string err;
+    EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options, &err)) << err;
+    ASSERT_EQ(counts.passed_over.size(), 1u);
+    EXPECT_EQ(counts.passed_over[0].name, "target.bin");
+    EXPECT_EQ(counts.passed_over[0].reason.rfind(c.reason, 0), 0u) << counts.passed_over[0].reason;
+    EXPECT_EQ(counts.written, 2u);
+    EXPECT_EQ(BaseTree(), (Tree{"first.txt", "next.txt", "target.bin"}));
+    EXPECT_EQ(ReadFileBytes(base_ + "/target.bin"), "an earlier version");
+    EXPECT_EQ(ReadFileBytes(base_ + "/next.txt"), "2");
+  }
+}
+
+// The line after the list names the first few entries passed over, with
+// their reasons, and counts the rest.
+TEST_F(ExtractArchiveTest, ThePassedOverLineNamesAFewAndCountsTheRest) {
+  EXPECT_EQ(PassedOverLine({{"a/Commands.ino", "it is write-protected"}}),
+            u"1 entry passed over: 'a/Commands.ino' (it is write-protected)");
+  EXPECT_EQ(PassedOverLine({{"a", "r1"}, {"b", "r2"}, {"c", "r3"}, {"d", "r4"}, {"e", "r5"}}),
+            u"5 entries passed over: 'a' (r1), 'b' (r2), 'c' (r3) and 2 more");
+}
+
+// A replaced file keeps its owner and group, not only its mode; only root
+// can give a file to another user, so only then can the test tell.
+TEST_F(ExtractArchiveTest, AReplacedFileKeepsItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a file of another owner";
+  const std::string file = base_ + "/owned.txt";
+  test::WriteFileBytes(file, "old");
+  ASSERT_EQ(::chown(file.c_str(), 4321, 8765), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  test::WriteZip(archive_, {File("owned.txt", "new")});
+  EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/"));
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(ReadFileBytes(file), "new");
+  EXPECT_EQ(info.st_uid, 4321u);
+  EXPECT_EQ(info.st_gid, 8765u);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// No entry writes a file named like the program's own: the names it is told
+// to keep (the download's lock), anywhere in the tree, and the file writer's
+// temporary files. The writer's leftovers in a folder it writes into, from
+// a run that was killed, are removed; only regular files of that pattern.
+TEST_F(ExtractArchiveTest, KeptNamesAreNeverWrittenAndLeftoversAreRemoved) {
+  ASSERT_EQ(::mkdir((base_ + "/d").c_str(), 0755), 0);
+  test::WriteFileBytes(base_ + "/.lock", "held");
+  test::WriteFileBytes(base_ + "/d/.qvx-Ab12Cd", "a killed run's leftover");
+  test::WriteFileBytes(base_ + "/d/.qvx-short", "not the pattern");
+  ASSERT_EQ(::mkdir((base_ + "/d/.qvx-Folder").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("x", (base_ + "/d/.qvx-LinkXx").c_str()), 0);
+  test::WriteZip(archive_, {File(".lock", "taken"), File("d/.lock", "taken"),
+                            File("d/.qvx-Zz99Yy", "posing as a leftover"), File("d/f.txt", "f")});
+  ExtractOptions options;
+  options.kept_names = {".lock"};
+  EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options));
+  EXPECT_EQ(ReadFileBytes(base_ + "/.lock"), "held");
+  EXPECT_EQ(BaseTree(),
+            (Tree{".lock", "d/", "d/.qvx-Folder/", "d/.qvx-LinkXx@", "d/.qvx-short", "d/f.txt"}));
 }
 
 TEST_F(ExtractArchiveTest, ADamagedCompressedEntryLeavesNoFile) {

@@ -1,8 +1,6 @@
 // Unpacking that stops inside an entry (a cancel, an expansion past the
 // bound, a full disk, a kill): the file the entry would replace stays whole.
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "base/text_codec.h"
 #include "retrieval/extract_archive.h"
 #include "support/child_process.h"
+#include "support/full_disk.h"
 #include "support/skip.h"
 #include "support/temp_tree.h"
 #include "support/zip_writer.h"
@@ -48,20 +47,27 @@ class ExtractStopTest : public testing::Test {
   std::string archive_ = root_ / "a.zip";
 };
 
-TEST_F(ExtractStopTest, ACancelOrAnExpansionBombStopsInsideTheEntry) {
+// A cancel stops inside the entry and no entry behind it is written; an
+// expansion bomb is found inside the entry too, but only that entry is
+// passed over. Either way the old file stays whole.
+TEST_F(ExtractStopTest, ACancelOrAnExpansionBombIsCaughtInsideTheEntry) {
   const struct {
     const char* name;
     std::string data;
-    bool cancel;  // the progress callback answers false inside the entry
-    const char* reason;
+    bool cancel;         // the progress callback answers false inside the entry
+    const char* reason;  // the stop's, or the entry's passed over
+    Tree tree;
   } cases[] = {
-      {"cancel", Text(8 << 20), true, "cancelled"},
+      {"cancel", Text(8 << 20), true, "cancelled", {"big.txt"}},
       // 100 MiB of zeros deflate to about 100 KiB.
-      {"expansion bomb", std::string(100 << 20, '\0'), false,
-       "unpacking stopped at 'big.txt': it expands more than 200 times its packed size "
-       "(0 entries written before it)"},
+      {"expansion bomb",
+       std::string(100 << 20, '\0'),
+       false,
+       "it expands more than 200 times its packed size",
+       {"after.txt", "big.txt"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     test::WriteZip(archive_, {test::File("big.txt", c.data), test::File("after.txt", "a")});
     int calls = 0;
     ExtractOptions options;
@@ -69,14 +75,21 @@ TEST_F(ExtractStopTest, ACancelOrAnExpansionBombStopsInsideTheEntry) {
       ++calls;
       return !(c.cancel && done == 0);
     };
+    ExtractCounts counts;
+    options.counts = &counts;
     std::string err;
-    EXPECT_FALSE(Extract(options, &err)) << c.name;
-    EXPECT_EQ(err, c.reason) << c.name;
-    EXPECT_EQ(ReadFileBytes(base_ + "/big.txt"), "the old file") << c.name;
-    EXPECT_EQ(ListTree(base_), Tree{"big.txt"}) << c.name;
-    if (!c.cancel) {
+    EXPECT_EQ(Extract(options, &err), !c.cancel);
+    if (c.cancel) {
+      EXPECT_EQ(err, c.reason);
+      EXPECT_TRUE(counts.passed_over.empty());
+    } else {
+      ASSERT_EQ(counts.passed_over.size(), 1u);
+      EXPECT_EQ(counts.passed_over[0].name, "big.txt");
+      EXPECT_EQ(counts.passed_over[0].reason, c.reason);
       EXPECT_GT(calls, 1) << "the progress callback is asked inside the entry";
     }
+    EXPECT_EQ(ReadFileBytes(base_ + "/big.txt"), "the old file");
+    EXPECT_EQ(ListTree(base_), c.tree);
   }
 }
 
@@ -98,34 +111,42 @@ TEST_F(ExtractStopTest, AKillInsideALargeEntryKeepsTheOldFile) {
   for (const std::string& name : ListTree(base_)) {
     EXPECT_TRUE(name == "big.txt" || name.rfind(".qvx-", 0) == 0) << name;
   }
+  // The next unpacking into the folder removes what the killed one left.
+  test::WriteZip(archive_, {test::File("big.txt", "new")});
+  EXPECT_TRUE(Extract({}, nullptr));
+  EXPECT_EQ(ListTree(base_), Tree{"big.txt"});
+  EXPECT_EQ(ReadFileBytes(base_ + "/big.txt"), "new");
 }
 
-// Mounts a fresh tmpfs of `size` at `dir` in a mount namespace of the
-// calling (child) process alone, as root. False when that is not allowed.
-bool MountSmallTmpfs(const std::string& dir, const std::string& size) {
-  return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         ::mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
-}
-
+// A full disk, whether it fills inside an entry or is full before the
+// first one, stops the unpacking with its reason: the old file stays whole
+// and no refresh may follow.
 TEST_F(ExtractStopTest, AFullDiskStopsTheUnpackingAndKeepsTheOldFile) {
+  const struct {
+    const char* what;
+    bool fill;  // full before the unpacking starts
+    const char* err;
+  } cases[] = {
+      {"room for the small file only", false,
+       "unpacking stopped at 'big.txt': no space left on device (1 entry written before it)"},
+      {"no room at all", true,
+       "unpacking stopped at 'small.txt': no space left on device (0 entries written before it)"},
+  };
   test::WriteZip(archive_, {test::File("small.txt", "s"), test::File("big.txt", Text(4 << 20))});
-  const test::ChildEnd end = test::RunInChild([&] {
-    if (!MountSmallTmpfs(base_, "1m")) return 77;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::FullDisk disk(base_, 1 << 20);
+    if (!disk.ok()) QVX_SKIP_OR_FAIL_IN_CI(disk.why());
     test::WriteFileBytes(base_ + "/big.txt", "the old file");
+    if (c.fill) disk.Fill();
     std::string err;
-    if (Extract({}, &err)) return 1;
-    if (err !=
-        "unpacking stopped at 'big.txt': no space left on device "
-        "(1 entries written before it)") {
-      std::fprintf(stderr, "%s\n", err.c_str());
-      return 2;
-    }
-    if (ReadFileBytes(base_ + "/big.txt") != "the old file") return 3;
-    return ListTree(base_) == Tree{"big.txt", "small.txt"} ? 0 : 4;
-  });
-  if (end.ExitedWith(77)) QVX_SKIP_OR_FAIL_IN_CI("no mount namespace for a small tmpfs here");
-  EXPECT_TRUE(end.ExitedWith(0)) << "exit " << end.exit_status << ", signal " << end.signal;
+    EXPECT_FALSE(Extract({}, &err));
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(ReadFileBytes(base_ + "/big.txt"), "the old file");
+    Tree expected{"big.txt", ".filler"};
+    if (!c.fill) expected = {"big.txt", "small.txt"};
+    EXPECT_EQ(ListTree(base_), expected);
+  }
 }
 
 TEST_F(ExtractStopTest, NewFilesAndFoldersFollowTheUmask) {

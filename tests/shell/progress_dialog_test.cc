@@ -181,7 +181,8 @@ TEST_F(ProgressDialogTest, AnErrorAnswerStaysOnScreenAndTheListStaysForSort) {
   const QStringList lines = PaneLines();
   ASSERT_EQ(lines.size(), 4);
   EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  EXPECT_EQ(lines[3], QStringLiteral("HTTP status 404"));
+  // The reason names the address, so that the user knows what to check.
+  EXPECT_EQ(lines[3], QString::fromStdString("HTTP status 404 (" + server.Http() + "/missing)"));
   EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
 
   QTest::mouseClick(&Child<QPushButton>(*window, "sortButton"), Qt::LeftButton);
@@ -224,6 +225,40 @@ TEST_F(ProgressDialogTest, ASlowGoodDownloadGoesOnToTheRefreshAndACloseWaitsForI
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Basic-master/QVX4179Basic/Commands.ino"));
   EXPECT_EQ(PaneLines().value(0), QStringLiteral("Reading \"QVX4179Basic.ino\""));
   EXPECT_EQ(state.keywords.size(), 36u);
+}
+
+// A source the user protected is passed over: the refresh follows, and one
+// line after the list says which file was kept and why.
+TEST_F(ProgressDialogTest, AWriteProtectedSourceIsKeptAndNamedAfterTheList) {
+  server.Put("sample.zip", test::ReadFileBytes(QVX_SAMPLE_ZIP));
+  SetUrl(server.Http() + "/files/sample.zip");
+  const std::filesystem::path source = dir / "Basic-master/QVX4179Basic/Commands.ino";
+  std::filesystem::create_directories(source.parent_path());
+  test::WriteFileBytes(source.string(), "the user's own edit");
+  std::filesystem::permissions(source, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+  Download();
+  EXPECT_EQ(test::ReadFileBytes(source.string()), "the user's own edit");
+  const QStringList lines = PaneLines();
+  EXPECT_EQ(lines.value(0), QStringLiteral("Reading \"QVX4179Basic.ino\""));
+  EXPECT_EQ(lines.last(), QStringLiteral("1 entry passed over: "
+                                         "'Basic-master/QVX4179Basic/Commands.ino' "
+                                         "(it is write-protected)"));
+}
+
+// A failure of the base folder names the folder; a cancel needs no place.
+TEST_F(ProgressDialogTest, AFolderFailureNamesTheFolder) {
+  server.Put("sample.zip", test::ReadFileBytes(QVX_SAMPLE_ZIP));
+  SetUrl(server.Http() + "/files/sample.zip");
+  state.settings.BaseFolder += u"missing/";
+  Download();
+  const QStringList lines = PaneLines();
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
+  EXPECT_EQ(lines[3],
+            QStringLiteral("cannot create the archive file: no such file or directory (") +
+                ToQString(state.settings.BaseFolder) + QStringLiteral(")"));
 }
 
 }  // namespace
