@@ -14,7 +14,8 @@ sources, as the qvxkeywords window does, for scripts and editors.
 
 Commands:
   download              fetch the archive at "HTTP file" into the base folder
-                        and unpack it there, as the Download button does
+                        and unpack it there, as the Download button does;
+                        the editors install served follow the new keywords
   list [--json]         the keywords in the order found, one per line;
                         --json: an array of objects with "keyword",
                         "category" (version, command or function), "file"
@@ -32,7 +33,8 @@ Commands:
   completion FORMAT [--case-sensitive]
                         a completion file alone: vim (the ftplugin),
                         vim-tags, sublime, geany (tags) or notepadpp
-  install [EDITOR...] [--extension EXT] [--dry-run] [--force] [--notepadpp-dir DIR]
+  install [EDITOR...] [--extension EXT] [--dry-run] [--force] [--no-follow]
+          [--notepadpp-dir DIR]
                         puts highlighting, completion and the file
                         association into the user's editors (below); with
                         no EDITOR, every editor whose program or user folder
@@ -41,7 +43,10 @@ Commands:
                         read. --extension may be given several times. Replaces only what its
                         record shows it wrote; a file or entry of the user's
                         is left alone and reported (exit status 1), unless
-                        --force
+                        --force. After each download that changes the
+                        keywords, the editors installed are brought to them
+                        as install would; --no-follow leaves the editors
+                        named out of that, until an install without it
   uninstall [EDITOR...] [--dry-run] [--force] [--notepadpp-dir DIR]
                         removes what install wrote, nothing else
   diff OLD NEW          keywords added (+) and removed (-) between two base

@@ -56,8 +56,9 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   const QCommandLineOption dry_run("dry-run");
   const QCommandLineOption notepadpp_dir("notepadpp-dir", {}, "DIR");
   const QCommandLineOption force("force");
+  const QCommandLineOption no_follow("no-follow");
   parser.addOptions({help, version, settings, folder, url, output, quiet, json, case_sensitive,
-                     extension, dry_run, notepadpp_dir, force});
+                     extension, dry_run, notepadpp_dir, force, no_follow});
 
   if (!parser.parse(arguments)) return parser.errorText();
 
@@ -110,6 +111,9 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   }
   if (parser.isSet(force) && !installs) {
     return QStringLiteral("--force goes with install and uninstall only");
+  }
+  if (parser.isSet(no_follow) && shape->command != CliCommand::kInstall) {
+    return QStringLiteral("--no-follow goes with install only");
   }
   if (parser.values(extension).size() > 1 && shape->command != CliCommand::kInstall) {
     return QStringLiteral("--extension is given once with syntax");
@@ -196,6 +200,7 @@ std::variant<CliRequest, QString> ParseCommandLine(const QStringList& arguments)
   request.extension = extension_text;
   request.extensions = extension_list;
   request.force = parser.isSet(force);
+  request.follow = !parser.isSet(no_follow);
   request.editors = std::move(editors);
   request.dry_run = parser.isSet(dry_run);
   request.notepadpp_dir = ValueOf(parser, notepadpp_dir);

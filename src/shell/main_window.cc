@@ -23,6 +23,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/text_codec.h"
+#include "editors/follow_download.h"
+#include "keywords/collect_keywords.h"
 #include "keywords/export_keywords.h"
 #include "keywords/refresh_keywords.h"
 #include "keywords/sort_keywords.h"
@@ -100,6 +103,25 @@ ScreenScale ScaleOf(const QScreen& screen) {
 // every sum below in range and leave any real screen layout untouched.
 constexpr int kFarthest = 1 << 24;
 constexpr int kLargest = 1 << 20;
+
+// The keyword lists below the base folder as editors take them; nullopt
+// when no source could be read or the list is cut short.
+std::optional<SyntaxInput> EditorKeywords(Settings settings) {
+  RecomposePaths(settings);
+  const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
+  if (collected.sources_read == 0 || collected.too_many) return std::nullopt;
+  SyntaxInput input;
+  for (const FoundKeyword& found : collected.keywords) {
+    if (found.category == KeywordCategory::kVersion && input.version.empty()) {
+      input.version = found.keyword;
+    } else if (found.category == KeywordCategory::kCommand) {
+      input.commands.push_back(found.keyword);
+    } else if (found.category == KeywordCategory::kFunction) {
+      input.functions.push_back(found.keyword);
+    }
+  }
+  return input;
+}
 
 // The pane as a long command writes to it: every line is painted at once,
 // without waiting for the event loop.
@@ -335,6 +357,7 @@ void MainWindow::Download() {
   extract.counts = &counts;
   PaintingPane pane(*pane_);
   std::u16string archive_path;
+  const std::optional<SyntaxInput> list_before = EditorKeywords(state_.settings);  // for editors
   progress_->Begin();
   const bool ok = DownloadArchive(state_.settings, pane, archive_path, fetch, extract);
   progress_->End();
@@ -342,6 +365,16 @@ void MainWindow::Download() {
   // stays as it was.
   if (!ok) return;
   Refresh();
+  // The editors that hold install's files follow the new list; one line
+  // under the list says so.
+  std::string no_home;
+  const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&no_home);
+  const std::optional<SyntaxInput> list_after = EditorKeywords(state_.settings);
+  if (folders && list_after) {
+    const std::string line =
+        FollowLine(FollowDownload(list_before.value_or(SyntaxInput{}), *list_after, *folders));
+    if (!line.empty()) pane_->AppendLine(FromUtf8(line));
+  }
   if (counts.unreadable_names > 0) {
     pane_->AppendLine(NamesPassedOverLine(counts.unreadable_names));
   }

@@ -1,15 +1,27 @@
 // Test entry for the command-line tests: QProcess runs the program under a
 // QCoreApplication. Proxies from the environment are bypassed for the
-// program too, since every server the tests use is on this machine.
+// program too, since every server the tests use is on this machine. The
+// program gets a throwaway home folder: a download brings the editors
+// installed there to the new keywords, and must never reach the user's.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 int main(int argc, char** argv) {
   setenv("no_proxy", "*", 1);
   setenv("NO_PROXY", "*", 1);
+  std::string home = (std::filesystem::temp_directory_path() / "qvx-cli-home-XXXXXX").string();
+  if (mkdtemp(home.data()) == nullptr) return 1;
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  unsetenv("XDG_CONFIG_HOME");
   testing::InitGoogleTest(&argc, argv);
   QCoreApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  return status;
 }
