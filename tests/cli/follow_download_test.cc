@@ -4,8 +4,9 @@
 // --no-follow choice is kept, and a failed update leaves an editor's files
 // whole and the download a success.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +49,14 @@ std::string Read(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// Whether `text` names `word`, in any case (Geany's lexer takes its
+// keywords in lower case).
+bool Names(std::string text, const std::string& lower_word) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text.find(lower_word) != std::string::npos;
 }
 
 // The environment variable `name` set to `value` for the test's life.
@@ -103,7 +112,7 @@ class FollowDownloadTest : public testing::Test {
   const std::string kKateSyntax = ".local/share/org.kde.syntax-highlighting/syntax/qvxbasic.xml";
   const std::string kGeanyFiletype = ".config/geany/filedefs/filetypes.QVXBasic.conf";
 
-  TempDir dir_;
+  test::TempDir dir_;
   ScopedEnv home_, data_, config_;
   test::TestServer& server_ = test::TestServer::Get();
 };
@@ -113,7 +122,7 @@ TEST_F(FollowDownloadTest, InstalledEditorsGetTheNewKeywordsAsInstallWouldWriteT
       Cli({"install", "vim", "kate", "geany", "--extension", "qvx", "--case-sensitive"});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   for (const std::string& file : {kVimSyntax, kKateSyntax, kGeanyFiletype}) {
-    ASSERT_NE(Read(Home(file)).find("OLDWORD"), std::string::npos) << file;
+    ASSERT_TRUE(Names(Read(Home(file)), "oldword")) << file;
   }
 
   const test::CliRun download = Download();
@@ -123,8 +132,8 @@ TEST_F(FollowDownloadTest, InstalledEditorsGetTheNewKeywordsAsInstallWouldWriteT
             "(2 keywords new: NEWFUNC, NEWWORD; 1 gone: OLDWORD)\n");
   for (const std::string& file : {kVimSyntax, kVimTags, kKateSyntax, kGeanyFiletype}) {
     const std::string text = Read(Home(file));
-    EXPECT_NE(text.find("NEWWORD"), std::string::npos) << file;
-    EXPECT_EQ(text.find("OLDWORD"), std::string::npos) << file;
+    EXPECT_TRUE(Names(text, "newword")) << file;
+    EXPECT_FALSE(Names(text, "oldword")) << file;
   }
   // With the extension and case install was given: an install of the new
   // tree now has nothing to change.
@@ -184,11 +193,13 @@ TEST_F(FollowDownloadTest, AFileTheUserChangedKeepsThatEditorWholeAndTheDownload
 }
 
 TEST_F(FollowDownloadTest, AFileThatCannotBeWrittenPutsTheEditorBackWhole) {
-  // Geany's folder on a full disk of its own: its first file can't be written.
-  test::FullDisk disk(Home(".config/geany"), 1 << 20);
+  // Geany's tags on a full disk of their own: its filetype, written first,
+  // takes the new list, its tags file can't, so the filetype goes back.
+  test::FullDisk disk(Home(".config/geany/tags"), 1 << 20);
   if (!disk.ok()) QVX_SKIP_OR_FAIL_IN_CI(disk.why());
   ASSERT_EQ(Cli({"install", "geany", "vim"}).status, 0);
   const std::string filetype = Read(Home(kGeanyFiletype));
+  const std::string tags = Read(Home(".config/geany/tags/qvxbasic.bas.tags"));
   disk.Fill();
 
   const test::CliRun download = Download();
@@ -196,16 +207,13 @@ TEST_F(FollowDownloadTest, AFileThatCannotBeWrittenPutsTheEditorBackWhole) {
   EXPECT_EQ(download.status, 0);
   EXPECT_EQ(download.err.rfind("qvxkeywords-cli: editors updated: vim (2 keywords new: "
                                "NEWFUNC, NEWWORD; 1 gone: OLDWORD); not updated: geany (cannot "
-                               "write ~/.config/geany/",
+                               "write ~/.config/geany/tags/qvxbasic.bas.tags: ",
                                0),
             0u)
       << download.err;
   EXPECT_EQ(Read(Home(kGeanyFiletype)), filetype);
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Home(".config/geany"))) {
-    if (entry.is_regular_file() && entry.path().filename() != ".filler") {
-      EXPECT_EQ(Read(entry.path()).find("NEWWORD"), std::string::npos) << entry.path();
-    }
-  }
+  EXPECT_EQ(Read(Home(".config/geany/tags/qvxbasic.bas.tags")), tags);
+  EXPECT_TRUE(Names(Read(Home(kVimSyntax)), "newword"));
 }
 
 }  // namespace
