@@ -566,12 +566,14 @@ TEST_F(MainWindowTest, DownloadBringsTheEditorsInstalledToTheNewKeywords) {
 
   const QByteArray home = qgetenv("HOME");
   const auto restore = qScopeGuard([&home] { qputenv("HOME", home); });
+  std::filesystem::create_directory(dir / "home");
   qputenv("HOME", QByteArray::fromStdString((dir / "home").string()));
   std::string err;
   EditorSetup setup;
   setup.folders = UserFoldersFromEnvironment(&err).value();
   setup.keywords = {u"QVX 1", {u"PRINT", u"OLDWORD"}, {u"LEN$"}};
-  ASSERT_TRUE(InstallEditors({Editor::kVim}, setup).ok);
+  const InstallReport installed = InstallEditors({Editor::kVim}, setup);
+  ASSERT_TRUE(installed.ok) << installed.lines.back();
 
   Open();
   Press("downloadButton");
