@@ -33,8 +33,7 @@ Commands:
   completion FORMAT [--case-sensitive]
                         a completion file alone: vim (the ftplugin),
                         vim-tags, sublime, geany (tags) or notepadpp
-  install [EDITOR...] [--extension EXT] [--dry-run] [--force] [--no-follow]
-          [--notepadpp-dir DIR]
+  install [EDITOR...] [--extension EXT] [--dry-run] [--force] [--no-follow] [--notepadpp-dir DIR]
                         puts highlighting, completion and the file
                         association into the user's editors (below); with
                         no EDITOR, every editor whose program or user folder
