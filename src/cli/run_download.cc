@@ -33,8 +33,7 @@ void FollowEditors(const Settings& settings, const std::optional<SyntaxInput>& b
   const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&err);
   const std::optional<SyntaxInput> after = ListNow(settings);
   if (!folders || !after) return;
-  const std::string line =
-      FollowLine(FollowDownload(before.value_or(SyntaxInput{}), *after, *folders));
+  const std::string line = FollowLine(FollowDownload(before, *after, *folders));
   if (!line.empty()) PrintLine(QString::fromStdString(line));
 }
 

@@ -85,16 +85,17 @@ std::string Names(size_t count, const std::vector<std::u16string>& names, const 
 
 }  // namespace
 
-FollowResult FollowDownload(const SyntaxInput& before, const SyntaxInput& after,
+FollowResult FollowDownload(const std::optional<SyntaxInput>& before, const SyntaxInput& after,
                             const UserFolders& folders) {
   FollowResult result;
-  const std::set<std::u16string> old_keywords = AllKeywords(before);
+  const std::set<std::u16string> old_keywords = AllKeywords(before.value_or(SyntaxInput{}));
   const std::set<std::u16string> new_keywords = AllKeywords(after);
   std::set_difference(new_keywords.begin(), new_keywords.end(), old_keywords.begin(),
                       old_keywords.end(), std::back_inserter(result.added));
   std::set_difference(old_keywords.begin(), old_keywords.end(), new_keywords.begin(),
                       new_keywords.end(), std::back_inserter(result.removed));
-  result.changed = before.commands != after.commands || before.functions != after.functions;
+  result.changed =
+      !before || before->commands != after.commands || before->functions != after.functions;
   if (!result.changed) return result;
 
   std::string err;
@@ -131,7 +132,11 @@ FollowResult FollowDownload(const SyntaxInput& before, const SyntaxInput& after,
     // A file could not be written: the ones that were go back to the old
     // list, as install of it writes them.
     std::string why = WhyFailed(done);
-    setup.keywords = before;
+    if (!before) {
+      result.failed.push_back({id, why + "; its files written before hold the new keywords"});
+      continue;
+    }
+    setup.keywords = *before;
     setup.keywords.extension = setup.extensions.front();
     setup.keywords.case_sensitive = follower.case_sensitive;
     if (!InstallEditors({follower.editor}, setup).ok) {

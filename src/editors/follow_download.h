@@ -7,6 +7,7 @@
 // installed with --no-follow.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,11 @@ struct FollowResult {
 
 // Brings the following editors of `folders` from the keywords of `before`
 // to those of `after` (their version text and lists; the extensions and the
-// case are the ones install noted for each editor). Nothing is done when the lists are
-// the same. An editor whose update fails anywhere is put back to `before`
-// with install's own code, so it keeps a whole, matching set of old files.
-FollowResult FollowDownload(const SyntaxInput& before, const SyntaxInput& after,
+// case are the ones install noted for each editor); `before` is nullopt when
+// there was no list to read. Nothing is done when the lists are the same. An
+// editor whose update fails anywhere is put back to `before` with install's
+// own code, so it keeps a whole, matching set of old files.
+FollowResult FollowDownload(const std::optional<SyntaxInput>& before, const SyntaxInput& after,
                             const UserFolders& folders);
 
 // The one line that says what following did: "editors updated: vim, kate

@@ -371,8 +371,7 @@ void MainWindow::Download() {
   const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&no_home);
   const std::optional<SyntaxInput> list_after = EditorKeywords(state_.settings);
   if (folders && list_after) {
-    const std::string line =
-        FollowLine(FollowDownload(list_before.value_or(SyntaxInput{}), *list_after, *folders));
+    const std::string line = FollowLine(FollowDownload(list_before, *list_after, *folders));
     if (!line.empty()) pane_->AppendLine(FromUtf8(line));
   }
   if (counts.unreadable_names > 0) {
