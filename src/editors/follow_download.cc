@@ -1,9 +1,12 @@
 #include "editors/follow_download.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "base/file_io.h"
 #include "base/text_codec.h"
 #include "editors/completion_files.h"
 #include "editors/editor_install.h"
@@ -21,6 +24,16 @@ std::set<std::u16string> AllKeywords(const SyntaxInput& input) {
   return all;
 }
 
+// Whether the file at `path` still holds bytes install wrote there.
+bool StillInstalls(const std::string& path, const RecordedFile& recorded) {
+  const UniqueFd file = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
+  if (!file.valid()) return false;
+  const std::optional<FileBytes> bytes = ReadFileBytes(file.get(), false);
+  if (!bytes) return false;
+  const std::string sum = RecordSum(bytes->view());
+  return std::find(recorded.sums.begin(), recorded.sums.end(), sum) != recorded.sums.end();
+}
+
 // An editor that follows, with the setup install was given for it.
 struct Follower {
   Editor editor;
@@ -30,9 +43,10 @@ struct Follower {
 };
 
 // The editors the record proves install's: noted as installed, following,
-// and holding at least one whole file of install's (the language server's
-// entries hold no keywords, so an editor with only those has nothing to
-// follow).
+// and holding at least one whole file with the bytes install wrote (the
+// language server's entries hold no keywords, so an editor with only those
+// has nothing to follow; one whose files the user took away is not brought
+// back).
 std::vector<Follower> Followers(const UserFolders& folders, std::string* err) {
   InstallRecord record(folders);
   if (!record.Open(false, err)) return {};
@@ -48,7 +62,7 @@ std::vector<Follower> Followers(const UserFolders& folders, std::string* err) {
     bool holds = false;
     for (const auto& [path, file] : record.files) {
       if (file.editor != id) continue;
-      holds = true;
+      holds = holds || StillInstalls(path, file);
       // The Notepad++ program folder install wrote the completion file into
       // (it may have been named on the command line).
       const std::filesystem::path written(path);

@@ -157,6 +157,15 @@ TEST_F(FollowDownloadTest, NothingInstalledSaysNothing) {
   EXPECT_FALSE(fs::exists(Home(".local/share/qvxkeywords"))) << "no record is made";
 }
 
+TEST_F(FollowDownloadTest, AnEditorWhoseFilesTheUserTookAwayIsNotBroughtBack) {
+  ASSERT_EQ(Cli({"install", "vim"}).status, 0);
+  fs::remove_all(Home(".vim"));
+  const test::CliRun download = Download();
+  EXPECT_EQ(download.status, 0);
+  EXPECT_EQ(download.err, "");
+  EXPECT_FALSE(fs::exists(Home(".vim")));
+}
+
 TEST_F(FollowDownloadTest, NoFollowIsKeptUntilAnInstallWithoutIt) {
   ASSERT_EQ(Cli({"install", "vim", "kate", "--no-follow"}).status, 0);
   ASSERT_EQ(Cli({"install", "kate"}).status, 0) << "kate opts back in";
