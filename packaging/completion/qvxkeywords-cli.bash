@@ -47,7 +47,7 @@ _qvxkeywords_cli() {
       list) options+=" --json" ;;
       syntax) options+=" --case-sensitive --extension" ;;
       completion | lsp) options+=" --case-sensitive" ;;
-      install) options+=" --extension --dry-run --force --notepadpp-dir" ;;
+      install) options+=" --extension --dry-run --force --no-follow --notepadpp-dir" ;;
       uninstall) options+=" --dry-run --force --notepadpp-dir" ;;
     esac
     COMPREPLY=($(compgen -W "$options" -- "$cur"))

@@ -38,5 +38,6 @@ complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from syntax completion ls
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from syntax install" -l extension -x -d 'The file name extension of QVX Basic files'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from install uninstall" -l dry-run -d 'Say what would be done, do nothing'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from install uninstall" -l force -d "Replace or remove the user's files and entries too"
+complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from install" -l no-follow -d 'Leave the editors out of following each download'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from install uninstall" -l notepadpp-dir -r -f -a '(__fish_complete_directories)' -d 'The Notepad++ folder'
 complete -c qvxkeywords-cli -n "__fish_seen_subcommand_from diff" -F -d 'Base folder or ZIP archive'

@@ -30,7 +30,8 @@ struct CommandHelp {
 inline constexpr CommandHelp kDownloadHelp = {
     "download",
     "fetch the archive at \"HTTP file\" into the base folder\n"
-    "and unpack it there, as the Download button does"};
+    "and unpack it there, as the Download button does;\n"
+    "the editors install served follow the new keywords"};
 inline constexpr CommandHelp kListHelp = {"list [--json]",
                                           "the keywords in the order found, one per line;\n"
                                           "--json: an array of objects with \"keyword\",\n"
@@ -52,7 +53,8 @@ inline constexpr CommandHelp kCompletionHelp = {"completion FORMAT [--case-sensi
                                                 "a completion file alone: vim (the ftplugin),\n"
                                                 "vim-tags, sublime, geany (tags) or notepadpp"};
 inline constexpr CommandHelp kInstallHelp = {
-    "install [EDITOR...] [--extension EXT]... [--dry-run] [--force] [--notepadpp-dir DIR]",
+    "install [EDITOR...] [--extension EXT]... [--dry-run] [--force] [--no-follow]\n"
+    "        [--notepadpp-dir DIR]",
     "puts highlighting, completion and the file\n"
     "association into the user's editors (the editors\n"
     "are listed below); with no EDITOR, every editor\n"
@@ -62,7 +64,11 @@ inline constexpr CommandHelp kInstallHelp = {
     "editor gets every --extension (default bas).\n"
     "Replaces only what its record shows it wrote; a\n"
     "file or entry of the user's is left alone and\n"
-    "reported (exit status 1), unless --force"};
+    "reported (exit status 1), unless --force. After\n"
+    "each download that changes the keywords, the\n"
+    "editors installed are brought to them as install\n"
+    "would; --no-follow leaves the editors named out of\n"
+    "that, until an install without it"};
 inline constexpr CommandHelp kUninstallHelp = {
     "uninstall [EDITOR...] [--dry-run] [--force] [--notepadpp-dir DIR]",
     "removes what install wrote, nothing else; a file\n"

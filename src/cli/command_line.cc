@@ -68,6 +68,7 @@ enum class Option {
   kExtension,
   kDryRun,
   kForce,
+  kNoFollow,
   kNotepadppDir,
 };
 
@@ -102,6 +103,7 @@ const OptionRow kOptions[] = {
      nullptr},
     {Option::kDryRun, "", "dry-run", nullptr, kInstalls, nullptr},
     {Option::kForce, "", "force", nullptr, kInstalls, nullptr},
+    {Option::kNoFollow, "", "no-follow", nullptr, Bit(CliCommand::kInstall), nullptr},
     {Option::kNotepadppDir, "", "notepadpp-dir", "DIR", kInstalls, nullptr},
 };
 
@@ -333,6 +335,7 @@ bool ParseValues(const QCommandLineParser& parser, CliRequest& request, std::str
   request.case_sensitive = IsSet(parser, Option::kCaseSensitive);
   request.dry_run = IsSet(parser, Option::kDryRun);
   request.force = IsSet(parser, Option::kForce);
+  request.follow = !IsSet(parser, Option::kNoFollow);
   request.notepadpp_dir = ValueOf(parser, Option::kNotepadppDir);
   return true;
 }

@@ -47,6 +47,7 @@ struct CliRequest {
   std::vector<Editor> editors;                    // install / uninstall: EDITOR...
   bool dry_run = false;                           // install / uninstall --dry-run
   bool force = false;                             // install / uninstall --force
+  bool follow = true;                             // install: false with --no-follow
   std::optional<QString> notepadpp_dir;           // --notepadpp-dir
   QString old_source, new_source;                 // diff: OLD and NEW
 };

@@ -8,11 +8,36 @@
 #include "cli/cli_messages.h"
 #include "cli/interrupt_scope.h"
 #include "cli/progress_report.h"
+#include "cli/result_text.h"
+#include "editors/follow_download.h"
+#include "keywords/collect_keywords.h"
 #include "retrieval/download_archive.h"
 #include "retrieval/extract_archive.h"
 #include "retrieval/fetch_to_file.h"
 
 namespace qvx {
+namespace {
+
+// The keyword list below the base folder as a refresh reads it; nullopt when
+// no source could be read or the list is cut short.
+std::optional<SyntaxInput> ListNow(const Settings& settings) {
+  CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
+  if (collected.sources_read == 0 || collected.too_many) return std::nullopt;
+  return EditorInput(collected.keywords, false, "bas");
+}
+
+// The editors that hold install's files follow the list just unpacked; one
+// line says what changed. Their failure leaves the download a success.
+void FollowEditors(const Settings& settings, const std::optional<SyntaxInput>& before) {
+  std::string err;
+  const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&err);
+  const std::optional<SyntaxInput> after = ListNow(settings);
+  if (!folders || !after) return;
+  const std::string line = FollowLine(FollowDownload(before, *after, *folders));
+  if (!line.empty()) PrintLine(QString::fromStdString(line));
+}
+
+}  // namespace
 
 int RunDownload(const Settings& settings, const std::string& settings_file, bool quiet) {
   ProgressReport report(quiet, ::isatty(STDERR_FILENO) == 1);
@@ -23,6 +48,7 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
   // A base folder named on the command line may not exist yet; unpacking
   // makes only the folders below it.
   if (!settings.BaseFolder.empty()) CreateDirectoryLevel(settings.BaseFolder);
+  const std::optional<SyntaxInput> list_before = ListNow(settings);  // for the editors
   InterruptScope interrupts;
   DownloadRequest request;
   request.url = settings.ArchiveUrl;
@@ -64,6 +90,7 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
                                                            ? QStringLiteral("the working directory")
                                                            : ShownPath(settings.BaseFolder))
                   .toStdString());
+  FollowEditors(settings, list_before);
   return kDone;
 }
 

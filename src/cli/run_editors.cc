@@ -28,6 +28,7 @@ std::optional<EditorSetup> SetupOf(const CliRequest& request) {
   setup.extensions = request.extensions;
   setup.dry_run = request.dry_run;
   setup.force = request.force;
+  setup.follow = request.follow;
   if (request.notepadpp_dir) {
     // A relative folder is taken from the working directory, as people mean it.
     std::error_code ignored;

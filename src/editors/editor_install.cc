@@ -89,6 +89,7 @@ class Session {
 
   void Fail(Editor editor, const std::string& text) {
     Say(editor, text);
+    report_.failures.push_back(text);
     report_.ok = false;
   }
 
@@ -118,6 +119,11 @@ class Session {
         record_.no_follow.erase(id);
       } else {
         record_.no_follow.insert(id);
+      }
+      if (setup_.keywords.case_sensitive) {
+        record_.case_sensitive.insert(id);
+      } else {
+        record_.case_sensitive.erase(id);
       }
       Save();
     }
@@ -150,6 +156,7 @@ class Session {
     if (setup_.dry_run) return;
     record_.installed.erase(EditorName(editor));
     record_.no_follow.erase(EditorName(editor));
+    record_.case_sensitive.erase(EditorName(editor));
     for (const std::string& path : paths) {
       RemoveLeftovers(fs::path(path).parent_path().string());
       RemoveEmptyAround(path);

@@ -17,8 +17,9 @@
 namespace qvx {
 
 struct InstallReport {
-  std::vector<std::string> lines;  // one per file ("vim: wrote ~/.vim/syntax/qvxbasic.vim")
-  bool ok = true;                  // false when a file was the user's or could not be written
+  std::vector<std::string> lines;     // one per file ("vim: wrote ~/.vim/syntax/qvxbasic.vim")
+  bool ok = true;                     // false when a file was the user's or could not be written
+  std::vector<std::string> failures;  // why, one per file left alone or not written
 };
 
 // Installs for `editors`; with none named, for every editor whose program or

@@ -212,6 +212,8 @@ bool InstallRecord::Read(std::string* err) {
       recorded.states.push_back(std::move(state));
     } else if (kind == "nofollow" && values.size() == 1) {
       no_follow.insert(values[0]);
+    } else if (kind == "case" && values.size() == 1) {
+      case_sensitive.insert(values[0]);
     } else if (kind == "installed" && !values.empty()) {
       installed[values[0]].assign(values.begin() + 1, values.end());
     }
@@ -275,6 +277,7 @@ bool InstallRecord::Save(std::string* err) {
     }
   }
   for (const std::string& editor : no_follow) text += "nofollow " + Escape(editor) + "\n";
+  for (const std::string& editor : case_sensitive) text += "case " + Escape(editor) + "\n";
   for (const auto& [editor, extensions] : installed) {
     text += "installed " + Escape(editor);
     for (const std::string& extension : extensions) text += " " + Escape(extension);

@@ -65,7 +65,8 @@ class InstallRecord {
   std::set<std::string> folders;  // the folders install made
   std::map<std::string, RecordedFile> files;
   std::map<std::string, RecordedEntry> entries;
-  std::set<std::string> no_follow;  // editors left out of following a download
+  std::set<std::string> no_follow;       // editors left out of following a download
+  std::set<std::string> case_sensitive;  // editors given keywords that match in their case only
   // The editors installed, with the extensions they were given.
   std::map<std::string, std::vector<std::string>> installed;
 

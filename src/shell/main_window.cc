@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "base/text_codec.h"
+#include "editors/follow_download.h"
+#include "keywords/collect_keywords.h"
 #include "keywords/export_keywords.h"
 #include "keywords/refresh_keywords.h"
 #include "keywords/sort_keywords.h"
@@ -128,6 +130,25 @@ std::vector<std::u16string> FailureLines(const DownloadResult& result, const Set
         u")";
   }
   return {kDownloadFailed, reason};
+}
+
+// The keyword lists below the base folder as editors take them; nullopt
+// when no source could be read or the list is cut short.
+std::optional<SyntaxInput> EditorKeywords(Settings settings) {
+  RecomposePaths(settings);
+  const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
+  if (collected.sources_read == 0 || collected.too_many) return std::nullopt;
+  SyntaxInput input;
+  for (const FoundKeyword& found : collected.keywords) {
+    if (found.category == KeywordCategory::kVersion && input.version.empty()) {
+      input.version = found.keyword;
+    } else if (found.category == KeywordCategory::kCommand) {
+      input.commands.push_back(found.keyword);
+    } else if (found.category == KeywordCategory::kFunction) {
+      input.functions.push_back(found.keyword);
+    }
+  }
+  return input;
 }
 
 // The pane as a long command writes to it: every line is painted at once,
@@ -374,6 +395,7 @@ void MainWindow::Download() {
   pane.SetText(kDownloadStarting);
   pane.AppendLine(kDownloadStarted);
   request.on_fetched = [&pane] { pane.AppendLine(kDownloadOk); };
+  const std::optional<SyntaxInput> list_before = EditorKeywords(state_.settings);  // for editors
   progress_->Begin();
   const DownloadResult result = DownloadArchive(request);
   progress_->End();
@@ -390,6 +412,15 @@ void MainWindow::Download() {
   }
   if (!result.counts.passed_over.empty()) {
     pane_->AppendLine(PassedOverLine(result.counts.passed_over));
+  }
+  // The editors that hold install's files follow the new list; one line
+  // under the list says so.
+  std::string no_home;
+  const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&no_home);
+  const std::optional<SyntaxInput> list_after = EditorKeywords(state_.settings);
+  if (folders && list_after) {
+    const std::string line = FollowLine(FollowDownload(list_before, *list_after, *folders));
+    if (!line.empty()) pane_->AppendLine(FromUtf8(line));
   }
 }
 

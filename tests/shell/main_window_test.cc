@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <string>
 
+#include "editors/editor_install.h"
 #include "settings/settings_file.h"
 #include "shell/pane_widget.h"
 #include "shell/qt_text.h"
@@ -32,6 +34,7 @@
 #include "support/sample_keywords.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
+#include "support/zip_writer.h"
 
 namespace qvx {
 namespace {
@@ -640,6 +643,43 @@ TEST_F(MainWindowTest, DownloadSortAndExportTheSampleArchive) {
   // A refresh after the sort lists the keywords in the order found again.
   Press("refreshButton");
   EXPECT_EQ(Pane().Text(), refresh_text);
+}
+
+// Vim, installed in the test's home from the old sources, follows the new
+// archive's keywords, and the line under the list says so.
+TEST_F(MainWindowTest, DownloadBringsTheEditorsInstalledToTheNewKeywords) {
+  const std::string sub = "Basic-master/QVX4179Basic/";
+  const auto sources = [&sub](const char* command) {
+    return std::vector<test::ZipEntry>{
+        test::File(sub + "QVX4179Basic.ino", "BasicVersion = \"QVX 1\";\n"),
+        test::File(sub + "Commands.ino", std::string("if (Param0 == \"PRINT\") {}\n") +
+                                             "if (Param0 == \"" + command + "\") {}\n"),
+        test::File(sub + "Functions_and_var_management.ino", "if (FunctionName == \"LEN$\") {}\n")};
+  };
+  for (const test::ZipEntry& file : sources("OLDWORD")) dir.Write(file.name, file.data);
+  test::WriteZip((dir / "new.zip").string(), sources("NEWWORD"));
+  test::TestServer& server = test::TestServer::Get();
+  server.Put("follow.zip", ReadFileBytes(dir / "new.zip"));
+  state.settings.ArchiveUrl = ToU16(QString::fromStdString(server.Http() + "/files/follow.zip"));
+
+  const QByteArray home = qgetenv("HOME");
+  const auto restore = qScopeGuard([&home] { qputenv("HOME", home); });
+  std::filesystem::create_directory(dir / "home");
+  qputenv("HOME", QByteArray::fromStdString((dir / "home").string()));
+  std::string err;
+  EditorSetup setup;
+  setup.folders = UserFoldersFromEnvironment(&err).value();
+  setup.keywords = {u"QVX 1", {u"PRINT", u"OLDWORD"}, {u"LEN$"}};
+  const InstallReport installed = InstallEditors({Editor::kVim}, setup);
+  ASSERT_TRUE(installed.ok) << installed.lines.back();
+
+  Open();
+  Press("downloadButton");
+  const std::u16string text = Pane().Text();
+  const std::u16string line = u"editors updated: vim (1 keyword new: NEWWORD; 1 gone: OLDWORD)";
+  EXPECT_TRUE(text.ends_with(line)) << QString::fromStdU16String(text).toStdString();
+  EXPECT_NE(ReadFileBytes(dir / "home/.vim/syntax/qvxbasic.vim").find("NEWWORD"),
+            std::string::npos);
 }
 
 }  // namespace

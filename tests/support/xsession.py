@@ -120,9 +120,9 @@ class XSession:
     display, openbox managing it.
 
     scratch is a folder of the caller's; the session makes "runtime" in it
-    for XDG_RUNTIME_DIR, with private_home also "home" for HOME and
-    XDG_CONFIG_HOME (keeps Qt's and openbox's per-user files out of the real
-    home), and with framebuffer also "fb", where Xvfb keeps its screen as an
+    for XDG_RUNTIME_DIR, with private_home also "home" for HOME,
+    XDG_CONFIG_HOME and XDG_DATA_HOME (keeps Qt's and openbox's per-user files,
+    and the editors a Download brings up to date, out of the real home), and with framebuffer also "fb", where Xvfb keeps its screen as an
     XWD file (self.fbdir). self.env is the environment for programs on the
     display.
     """
@@ -166,7 +166,8 @@ class XSession:
         if private_home:
             home = os.path.join(scratch, "home")
             os.mkdir(home)
-            self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+            self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                            XDG_DATA_HOME=os.path.join(home, ".local/share"))
 
         openbox_log = tempfile.TemporaryFile()
         openbox = subprocess.Popen(

@@ -1,0 +1,191 @@
+#include "editors/follow_download.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "base/file_io.h"
+#include "base/text_codec.h"
+#include "editors/completion_files.h"
+#include "editors/editor_install.h"
+#include "editors/install_record.h"
+
+namespace qvx {
+namespace {
+
+// How many keywords the line names of those that came and of those that went.
+constexpr size_t kNamesShown = 3;
+
+std::set<std::u16string> AllKeywords(const SyntaxInput& input) {
+  std::set<std::u16string> all(input.commands.begin(), input.commands.end());
+  all.insert(input.functions.begin(), input.functions.end());
+  return all;
+}
+
+// Whether the file at `path` still holds bytes install wrote there.
+bool StillInstalls(const std::string& path, const RecordedFile& recorded) {
+  const UniqueFd file = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
+  if (!file.valid()) return false;
+  const std::optional<FileBytes> bytes = ReadFileBytes(file.get(), false);
+  if (!bytes) return false;
+  const std::string sum = RecordSum(bytes->view());
+  return std::find(recorded.sums.begin(), recorded.sums.end(), sum) != recorded.sums.end();
+}
+
+// An editor that follows, with the setup install was given for it.
+struct Follower {
+  Editor editor;
+  std::vector<std::string> extensions;
+  bool case_sensitive = false;
+  std::optional<std::string> notepadpp_dir;
+};
+
+// The editors the record proves install's: noted as installed, following,
+// and holding at least one whole file with the bytes install wrote (the
+// language server's entries hold no keywords, so an editor with only those
+// has nothing to follow; one whose files the user took away is not brought
+// back).
+std::vector<Follower> Followers(const UserFolders& folders, std::string* err) {
+  InstallRecord record(folders);
+  if (!record.Open(false, err)) return {};
+  std::vector<Follower> followers;
+  for (const Editor editor : AllEditors()) {
+    const std::string id = EditorName(editor);
+    const auto installed = record.installed.find(id);
+    if (installed == record.installed.end() || record.no_follow.count(id)) continue;
+    Follower follower{editor, installed->second, record.case_sensitive.count(id) > 0, std::nullopt};
+    if (follower.extensions.empty() || !IsValidExtension(follower.extensions.front())) {
+      follower.extensions = {"bas"};
+    }
+    bool holds = false;
+    for (const auto& [path, file] : record.files) {
+      if (file.editor != id) continue;
+      holds = holds || StillInstalls(path, file);
+      // The Notepad++ program folder install wrote the completion file into
+      // (it may have been named on the command line).
+      const std::filesystem::path written(path);
+      if (editor == Editor::kNotepadPlusPlus &&
+          written.filename() == kNotepadPlusPlusCompletionName &&
+          written.parent_path().filename() == "autoCompletion") {
+        follower.notepadpp_dir = written.parent_path().parent_path().string();
+      }
+    }
+    if (holds) followers.push_back(std::move(follower));
+  }
+  return followers;
+}
+
+std::string WhyFailed(const InstallReport& report) {
+  if (report.failures.empty()) {
+    return report.lines.empty() ? std::string("install failed") : report.lines.back();
+  }
+  std::string why;
+  for (const std::string& failure : report.failures) why += (why.empty() ? "" : "; ") + failure;
+  return why;
+}
+
+// "3 keywords new: A, B, C" / "4 gone: A, B, C, ...".
+std::string Names(size_t count, const std::vector<std::u16string>& names, const char* noun,
+                  const char* what) {
+  std::string text = std::to_string(count) + noun + what + ": ";
+  for (size_t i = 0; i < names.size() && i < kNamesShown; ++i) {
+    text += (i ? ", " : "") + ToUtf8(names[i]);
+  }
+  if (names.size() > kNamesShown) text += ", ...";
+  return text;
+}
+
+}  // namespace
+
+FollowResult FollowDownload(const std::optional<SyntaxInput>& before, const SyntaxInput& after,
+                            const UserFolders& folders) {
+  FollowResult result;
+  const std::set<std::u16string> old_keywords = AllKeywords(before.value_or(SyntaxInput{}));
+  const std::set<std::u16string> new_keywords = AllKeywords(after);
+  std::set_difference(new_keywords.begin(), new_keywords.end(), old_keywords.begin(),
+                      old_keywords.end(), std::back_inserter(result.added));
+  std::set_difference(old_keywords.begin(), old_keywords.end(), new_keywords.begin(),
+                      new_keywords.end(), std::back_inserter(result.removed));
+  result.changed =
+      !before || before->commands != after.commands || before->functions != after.functions;
+  if (!result.changed) return result;
+
+  std::string err;
+  const std::vector<Follower> followers = Followers(folders, &err);
+  if (!err.empty()) {
+    result.failed.push_back({"editors", "cannot read the record of what install wrote: " + err});
+    return result;
+  }
+  for (const Follower& follower : followers) {
+    const std::string id = EditorName(follower.editor);
+    EditorSetup setup;
+    setup.folders = folders;
+    setup.extensions = follower.extensions;
+    setup.notepadpp_dir = follower.notepadpp_dir;
+    setup.keywords = after;
+    setup.keywords.extension = setup.extensions.front();
+    setup.keywords.case_sensitive = follower.case_sensitive;
+    // No language server command: its set-up holds no keywords and stays
+    // as install left it.
+    // First a dry run, so that an editor with a file the user changed is
+    // left whole without a file written.
+    setup.dry_run = true;
+    const InstallReport trial = InstallEditors({follower.editor}, setup);
+    if (!trial.ok) {
+      result.failed.push_back({id, WhyFailed(trial)});
+      continue;
+    }
+    setup.dry_run = false;
+    const InstallReport done = InstallEditors({follower.editor}, setup);
+    if (done.ok) {
+      result.updated.push_back(id);
+      continue;
+    }
+    // A file could not be written: the ones that were go back to the old
+    // list, as install of it writes them.
+    std::string why = WhyFailed(done);
+    if (!before) {
+      result.failed.push_back({id, why + "; its files written before hold the new keywords"});
+      continue;
+    }
+    setup.keywords = *before;
+    setup.keywords.extension = setup.extensions.front();
+    setup.keywords.case_sensitive = follower.case_sensitive;
+    if (!InstallEditors({follower.editor}, setup).ok) {
+      why += "; its files could not all be put back to the old keywords";
+    }
+    result.failed.push_back({id, why});
+  }
+  return result;
+}
+
+std::string FollowLine(const FollowResult& result) {
+  if (!result.changed || (result.updated.empty() && result.failed.empty())) return {};
+  std::string line = "editors updated: ";
+  if (result.updated.empty()) line += "none";
+  for (size_t i = 0; i < result.updated.size(); ++i) line += (i ? ", " : "") + result.updated[i];
+  std::string counts;
+  if (!result.added.empty()) {
+    counts = Names(result.added.size(), result.added,
+                   result.added.size() == 1 ? " keyword" : " keywords", " new");
+  }
+  if (!result.removed.empty()) {
+    const char* noun =
+        !counts.empty() ? "" : (result.removed.size() == 1 ? " keyword" : " keywords");
+    counts +=
+        (counts.empty() ? "" : "; ") + Names(result.removed.size(), result.removed, noun, " gone");
+  }
+  if (counts.empty()) counts = "no keyword new or gone, the lists changed";
+  line += " (" + counts + ")";
+  if (!result.failed.empty()) {
+    line += "; not updated: ";
+    for (size_t i = 0; i < result.failed.size(); ++i) {
+      line += (i ? "; " : "") + result.failed[i].editor + " (" + result.failed[i].why + ")";
+    }
+  }
+  return line;
+}
+
+}  // namespace qvx
