@@ -8,8 +8,6 @@
 
 #include <QCoreApplication>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "support/temp_dir.h"
 
@@ -22,8 +20,5 @@ int main(int argc, char** argv) {
   unsetenv("XDG_CONFIG_HOME");
   testing::InitGoogleTest(&argc, argv);
   QCoreApplication app(argc, argv);
-  const int status = RUN_ALL_TESTS();
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
-  return status;
+  return RUN_ALL_TESTS();
 }
