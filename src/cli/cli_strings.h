@@ -53,8 +53,8 @@ inline constexpr CommandHelp kCompletionHelp = {"completion FORMAT [--case-sensi
                                                 "a completion file alone: vim (the ftplugin),\n"
                                                 "vim-tags, sublime, geany (tags) or notepadpp"};
 inline constexpr CommandHelp kInstallHelp = {
-    "install [EDITOR...] [--extension EXT]... [--dry-run] [--force] [--no-follow]\n"
-    "        [--notepadpp-dir DIR]",
+    "install [EDITOR...] [--extension EXT]... [--dry-run] [--force] [--no-follow] "
+    "[--notepadpp-dir DIR]",
     "puts highlighting, completion and the file\n"
     "association into the user's editors (the editors\n"
     "are listed below); with no EDITOR, every editor\n"

@@ -99,7 +99,8 @@ TEST(ConventionsTest, UnknownOptionNamesTheCommandsOptions) {
        "--url URL, -o FILE, --quiet, --verbose, --help (see qvxkeywords-cli list --help)"},
       {{"-x", "install"},
        "unknown option '-x' for install, which takes --case-sensitive, --extension EXT, "
-       "--dry-run, --force, --notepadpp-dir DIR, --settings FILE, --folder DIR, --url URL, "
+       "--dry-run, --force, --no-follow, --notepadpp-dir DIR, --settings FILE, --folder DIR, --url "
+       "URL, "
        "--quiet, "
        "--verbose, --help (see qvxkeywords-cli install --help)"},
       {{"--frob"},
