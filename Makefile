@@ -17,7 +17,7 @@ BENCHMARKS ?= OFF
 MAKEFLAGS += --no-print-directory
 
 .PHONY: deps deps-test deps-bench configure configure-tests program programs build run install test check \
-        test-sanitize fuzz-build fuzz-smoke bench format demo package clean
+        test-sanitize fuzz-build fuzz-smoke bench format demo screenshot package clean
 
 deps:
 	@./scripts/install-deps run
@@ -117,6 +117,13 @@ format:
 demo: programs
 	@./scripts/install-deps demo
 	@./scripts/demo $(BUILD)
+
+# The README's screenshot, docs/screenshot-export.png, taken anew from the
+# real window on a private Xvfb screen after Refresh and Export on the sample
+# sources (scripts/take-screenshot). Not part of `make test`.
+screenshot: program
+	@./scripts/install-deps screenshot
+	@python3 scripts/take-screenshot $(BUILD)/qvxkeywords docs/screenshot-export.png
 
 # The Debian package and its -dbgsym package, built by dpkg-buildpackage
 # from debian/ (hardened flags from dpkg-buildflags) in a copy of the sources

@@ -20,13 +20,11 @@ import http.server
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
-import zlib
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -84,50 +82,6 @@ class Display(XSession):
 
     def xdo(self, *args):
         return self.run(["xdotool", *args]).stdout.decode()
-
-    # The pixels, straight from Xvfb's framebuffer file.
-    def pixels(self):
-        with open(os.path.join(self.fbdir, "Xvfb_screen0"), "rb") as f:
-            data = f.read()
-        (header_size, _, _, depth, width, height, _, byte_order, _, _, _, bits_per_pixel,
-         bytes_per_line, _, _, _, _, _, _, ncolors) = struct.unpack(">20I", data[:80])
-        check(depth == 24 and bits_per_pixel == 32, "unexpected framebuffer format")
-        offset = header_size + 12 * ncolors
-        return Framebuffer(data[offset:], width, height, bytes_per_line, byte_order)
-
-
-class Framebuffer:
-    def __init__(self, data, width, height, stride, byte_order):
-        self.data, self.width, self.height, self.stride = data, width, height, stride
-        self.little = byte_order == 0
-
-    def rgb(self, x, y):
-        i = y * self.stride + 4 * x
-        b0, b1, b2, b3 = self.data[i:i + 4]
-        return (b2, b1, b0) if self.little else (b1, b2, b3)
-
-    def dark_pixels(self, x0, y0, x1, y1):
-        return sum(1 for y in range(y0, y1) for x in range(x0, x1)
-                   if sum(self.rgb(x, y)) < 3 * 110)
-
-    def write_png(self, path, x0, y0, x1, y1):
-        x0, y0 = max(0, x0), max(0, y0)
-        x1, y1 = min(self.width, x1), min(self.height, y1)
-        rows = bytearray()
-        for y in range(y0, y1):
-            rows.append(0)
-            for x in range(x0, x1):
-                rows.extend(self.rgb(x, y))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body
-                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-
-        png = (b"\x89PNG\r\n\x1a\n"
-               + chunk(b"IHDR", struct.pack(">IIBBBBB", x1 - x0, y1 - y0, 8, 2, 0, 0, 0))
-               + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
-        with open(path, "wb") as f:
-            f.write(png)
 
 
 class ArchiveServer:
