@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <string_view>
 #include <utility>
+
+#include "base/code_points.h"
 
 namespace qvx::syntax {
 namespace {
@@ -13,17 +16,9 @@ namespace {
 // many characters: PCRE2 refuses patterns that compile past 64 KiB.
 constexpr qsizetype kSliceCharacters = 3000;
 
-bool HoldsLineBreak(const QString& text) {
-  return text.contains(u'\n') || text.contains(u'\r') || text.contains(QChar(0x2028)) ||
-         text.contains(QChar(0x2029)) || text.contains(QChar(0x85));
-}
-
-char32_t CodePointAt(const QString& text, qsizetype i) {
-  const QChar c = text[i];
-  if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-    return QChar::surrogateToUcs4(c, text[i + 1]);
-  }
-  return c.unicode();
+// The text as the code point helpers read it.
+std::u16string_view View(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())};
 }
 
 std::vector<QString> Cleaned(const std::vector<std::u16string>& words, bool case_sensitive,
@@ -31,7 +26,7 @@ std::vector<QString> Cleaned(const std::vector<std::u16string>& words, bool case
   std::vector<QString> kept;
   for (const auto& word : words) {
     QString text = QString::fromStdU16String(word);
-    if (text.isEmpty() || HoldsLineBreak(text)) continue;
+    if (text.isEmpty() || HoldsLineBreak(View(text))) continue;
     const QString key = case_sensitive ? text : text.toCaseFolded();
     if (seen.contains(key)) continue;
     seen.insert(key);
@@ -57,7 +52,9 @@ void ForEachWordPrefix(const KeywordSet& set, Found found) {
   for (auto it = by_key.cbegin(); it != by_key.cend(); ++it) {
     const QString& longer = it.key();
     for (qsizetype i = 1; i < longer.size(); ++i) {
-      if (longer[i].isLowSurrogate() || IsWordCharacter(CodePointAt(longer, i))) continue;
+      if (longer[i].isLowSurrogate() ||
+          IsWordCharacter(CodePointAt(View(longer), static_cast<size_t>(i))))
+        continue;
       const auto shorter = by_key.constFind(longer.left(i));
       if (shorter != by_key.cend()) found(**shorter);
     }
@@ -89,7 +86,7 @@ KeywordSet PrepareKeywords(const SyntaxInput& input) {
   set.case_sensitive = input.case_sensitive;
   set.extension = QString::fromStdString(input.extension);
   for (QChar c : QString::fromStdU16String(input.version)) {
-    const bool blank = c.category() == QChar::Other_Control || HoldsLineBreak(QString(c));
+    const bool blank = c.category() == QChar::Other_Control || HoldsLineBreak(View(QString(c)));
     set.version.append(blank ? QChar(u' ') : c);
   }
   set.version = set.version.trimmed();
