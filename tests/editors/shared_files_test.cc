@@ -122,7 +122,8 @@ TEST(SharedFilesTest, GeanyTakesOverTheUsersBasLine) {
   const std::string installed = ApplySplices(before, *splices);
   EXPECT_NE(installed.find("\nFreeBasic=*.bi;\n"), std::string::npos) << installed;
   EXPECT_EQ(installed.find("*.bas;*.bi"), std::string::npos) << installed;
-  EXPECT_EQ(GeanyTakenOver(*splices), std::vector<std::string>{"FreeBasic"});
+  using Taken = std::vector<std::pair<std::string, std::vector<std::string>>>;
+  EXPECT_EQ(GeanyTakenOver(*splices, {"bas"}, kSystem), (Taken{{"FreeBasic", {"bas"}}}));
   EXPECT_EQ(UndoSplices(installed, *splices), before);
 }
 
