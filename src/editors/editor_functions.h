@@ -25,7 +25,7 @@ std::optional<std::string> WriteZip(const ZipMember* members, std::size_t count,
                                     std::string& error);
 
 // What a .sublime-syntax holds: a header comment, the language's name, its
-// one file extension and scope, and the patterns of the main context in
+// file extensions and scope, and the patterns of the main context in
 // their order, each with the scope it gives.
 struct SublimeRule {
   std::string match;
@@ -35,7 +35,7 @@ struct SublimeRule {
 struct SublimeSyntax {
   std::string comment;
   std::string name;
-  std::string extension;
+  std::vector<std::string> extensions;
   std::string scope;
   std::vector<SublimeRule> rules;
 };

@@ -15,11 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The syntax file of `format` for the setup's keywords and first extension.
+// The syntax file of `format` for the setup's keywords and extensions.
 MakeBytes Syntax(const EditorSetup& setup, SyntaxFormat format) {
   return [&setup, format](std::string* err) -> std::optional<std::string> {
     SyntaxInput input = setup.keywords;
-    input.extension = setup.extensions.front();
+    input.extensions = setup.extensions;
     return WriteSyntaxFile(format, input, err);
   };
 }
