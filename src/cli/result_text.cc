@@ -74,10 +74,10 @@ QByteArray ExportText(const std::vector<FoundKeyword>& keywords) {
 }
 
 SyntaxInput EditorInput(const std::vector<FoundKeyword>& keywords, bool case_sensitive,
-                        const std::string& extension) {
+                        const std::vector<std::string>& extensions) {
   SyntaxInput input;
   input.case_sensitive = case_sensitive;
-  input.extension = extension;
+  input.extensions = extensions;
   for (const FoundKeyword& found : keywords) {
     switch (found.category) {
       case KeywordCategory::kVersion:

@@ -25,7 +25,7 @@ QByteArray ExportText(const std::vector<FoundKeyword>& keywords);
 // What the editor files are written from: commands and functions as found,
 // the first version entry.
 SyntaxInput EditorInput(const std::vector<FoundKeyword>& keywords, bool case_sensitive,
-                        const std::string& extension);
+                        const std::vector<std::string>& extensions);
 
 // One line per change: "+ " or "- ", the keyword, its category in brackets.
 QByteArray DiffText(const std::vector<KeywordChange>& changes);

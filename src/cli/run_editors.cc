@@ -49,7 +49,7 @@ int Report(const InstallReport& report) {
 int RunEditorFile(const CliRequest& request, const Settings& settings) {
   const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
   if (!keywords) return kFailed;
-  const SyntaxInput input = EditorInput(*keywords, request.case_sensitive, request.extension);
+  const SyntaxInput input = EditorInput(*keywords, request.case_sensitive, request.extensions);
   std::string error;
   const std::optional<std::string> bytes =
       request.editor_file ? WriteEditorFile(*request.editor_file, input, &error)
@@ -97,7 +97,7 @@ int RunInstall(const CliRequest& request, const Settings& settings) {
   if (!setup) return kFailed;
   const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
   if (!keywords) return kFailed;
-  setup->keywords = EditorInput(*keywords, request.case_sensitive, request.extension);
+  setup->keywords = EditorInput(*keywords, request.case_sensitive, request.extensions);
   setup->lsp_command = LanguageServerCommand(request, settings);
   // Editors read the server's command line as UTF-8 text (JSON, TOML, Lua
   // strings): a path that is not UTF-8 can't be written there truthfully.

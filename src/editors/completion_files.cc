@@ -315,9 +315,9 @@ std::optional<std::string> WriteEditorFile(EditorFile file, const SyntaxInput& i
                                            std::string* err) {
   switch (file) {
     case EditorFile::kGeanyFiletype:
-      return WriteGeanyFiletype(input, {input.extension});
+      return WriteGeanyFiletype(input, input.extensions);
     case EditorFile::kVsCodePackage:
-      return WriteVsCodeExtension(input, {input.extension}, err);
+      return WriteVsCodeExtension(input, input.extensions, err);
     case EditorFile::kVimFtplugin:
       return WriteVimFtplugin(input);
     case EditorFile::kVimTags:

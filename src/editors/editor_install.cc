@@ -63,6 +63,46 @@ void RemoveLeftovers(const std::string& folder) {
   }
 }
 
+// Whether a vimrc's lines turn on filetype plugins ("filetype plugin on",
+// "filetype plugin indent on", abbreviated or not) and syntax.
+struct VimrcSays {
+  bool filetype_plugin = false;
+  bool syntax = false;
+};
+
+VimrcSays ReadVimrc(std::string_view text) {
+  VimrcSays says;
+  // Whether `word` is `name` or its abbreviation down to `least` letters.
+  auto is = [](std::string_view word, std::string_view name, size_t least) {
+    return word.size() >= least && word.size() <= name.size() && name.starts_with(word);
+  };
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::vector<std::string_view> words;
+    std::string_view line = text.substr(at, end - at);
+    at = end + 1;
+    while (!line.empty()) {
+      const size_t start = line.find_first_not_of(" \t\r:");
+      if (start == std::string_view::npos) break;
+      line.remove_prefix(start);
+      const size_t stop = std::min(line.size(), line.find_first_of(" \t\r"));
+      words.push_back(line.substr(0, stop));
+      line.remove_prefix(stop);
+    }
+    if (words.size() < 2 || words.front().starts_with('"')) continue;
+    if (is(words.front(), "filetype", 5) && words.back() == "on" &&
+        std::find(words.begin(), words.end(), "plugin") != words.end()) {
+      says.filetype_plugin = true;
+    }
+    if (is(words.front(), "syntax", 2) && (words[1] == "on" || words[1] == "enable")) {
+      says.syntax = true;
+    }
+  }
+  return says;
+}
+
 class Session {
  public:
   Session(const EditorSetup& setup, InstallReport& report)
@@ -91,6 +131,7 @@ class Session {
     Say(editor, text);
     report_.failures.push_back(text);
     report_.ok = false;
+    editor_failed_ = true;
   }
 
   bool InsideHome(Editor editor, const std::string& path) {
@@ -101,6 +142,8 @@ class Session {
   }
 
   void Install(Editor editor) {
+    editor_failed_ = false;
+    taken_.clear();
     const EditorPlan plan = RowOf(editor).plan(setup_, false);
     for (const PlannedFile& file : plan.files) {
       if (!InsideHome(editor, file.path)) continue;
@@ -134,6 +177,7 @@ class Session {
               {QStringLiteral("--install-extension"),
                QString::fromStdString(VsixPath(setup_.folders)), QStringLiteral("--force")});
     }
+    served_.push_back({editor, editor_failed_, taken_});
   }
 
   void Uninstall(Editor editor) {
@@ -434,6 +478,8 @@ class Session {
       return;
     }
     const EntryState next_state{created, *splices};
+    const std::vector<TakenOver> taken =
+        entry.taken_over ? entry.taken_over(*splices) : std::vector<TakenOver>{};
     const std::string next = ApplySplices(base.value_or(""), *splices);
     const std::string what = entry.what;
     if (found.bytes && *found.bytes == next) {
@@ -444,11 +490,13 @@ class Session {
         Save();
       }
       Say(editor, "unchanged " + Shown(path));
+      taken_.insert(taken_.end(), taken.begin(), taken.end());
       return;
     }
     if (setup_.dry_run) {
       Say(editor,
           found.exists ? "would add " + what + " to " + Shown(path) : "would write " + Shown(path));
+      taken_.insert(taken_.end(), taken.begin(), taken.end());
       return;
     }
     record_.entries[path] = {EditorName(editor), {next_state, previous}};
@@ -466,6 +514,7 @@ class Session {
         found.exists ? "added " + what + " to " + Shown(path) : "wrote " + Shown(path);
     if (forced) done += ", taking over the user's own entry, as --force asks";
     Say(editor, done);
+    taken_.insert(taken_.end(), taken.begin(), taken.end());
   }
 
   void UninstallEntry(Editor editor, const std::string& path, const SharedEntry& entry) {
@@ -548,7 +597,11 @@ class Session {
   // started (its process group).
   void RunCode(Editor editor, const QStringList& arguments) {
     const std::string code = FindProgram(setup_.folders.path, "code");
-    const std::string command = "code " + arguments.join(u' ').toStdString();
+    std::string command = "code";
+    for (const QString& argument : arguments) {
+      const std::string text = argument.toStdString();
+      command += " " + (text.starts_with('/') ? Shown(text) : text);
+    }
     if (code.empty()) {
       if (arguments.first() == "--install-extension") {
         Say(editor,
@@ -588,10 +641,117 @@ class Session {
     Say(editor, "ran " + command);
   }
 
+  // What install did for an editor, for the summary at the end.
+  struct Served {
+    Editor editor;
+    bool failed;  // a file of it was left alone or could not be written
+    std::vector<TakenOver> taken;
+  };
+
+ public:
+  // The closing summary: the extensions taken from the editors' own modes,
+  // the editors skipped, and what the user still has to do.
+  void Summary(const std::vector<Editor>& skipped) {
+    std::vector<std::string> lines;
+    const std::string take = setup_.dry_run ? " would take over " : " took over ";
+    for (const Served& served : served_) {
+      if (served.failed) continue;
+      const EditorRow& row = RowOf(served.editor);
+      std::vector<TakenOver> taken = served.taken;
+      if (row.own_mode != nullptr) {
+        TakenOver own{row.own_mode, {}};
+        for (const std::string& extension : setup_.extensions) {
+          const auto& claimed = row.own_extensions;
+          if (std::find(claimed.begin(), claimed.end(), extension) != claimed.end()) {
+            own.extensions.push_back(extension);
+          }
+        }
+        taken.push_back(own);
+      }
+      for (const TakenOver& from : taken) {
+        if (from.extensions.empty()) continue;
+        lines.push_back(std::string(row.id) + take + Patterns(from.extensions) + " from " +
+                        from.mode);
+      }
+    }
+    if (!skipped.empty()) {
+      std::string names;
+      for (Editor editor : skipped)
+        names += (names.empty() ? "" : ", ") + std::string(EditorName(editor));
+      lines.push_back("skipped, as neither their programs nor their folders are here: " + names);
+    }
+    for (const Served& served : served_) {
+      if (served.failed) {
+        lines.push_back(std::string(EditorName(served.editor)) +
+                        " is not fully set up: see its lines above");
+        continue;
+      }
+      const std::string next = NextStep(served.editor);
+      if (!next.empty())
+        lines.push_back("next for " + std::string(EditorName(served.editor)) + ": " + next);
+    }
+    if (lines.empty()) return;
+    report_.lines.push_back("summary:");
+    for (const std::string& line : lines) report_.lines.push_back("  " + line);
+  }
+
+ private:
+  static std::string Patterns(const std::vector<std::string>& extensions) {
+    std::string out;
+    for (size_t i = 0; i < extensions.size(); ++i) {
+      if (i > 0) out += i + 1 == extensions.size() ? " and " : ", ";
+      out += "*." + extensions[i];
+    }
+    return out;
+  }
+
+  // What the user still has to do before `editor` serves QVX Basic files;
+  // empty when nothing.
+  std::string NextStep(Editor editor) const {
+    switch (editor) {
+      case Editor::kVim:
+        return VimNextStep();
+      case Editor::kKate:
+        if (setup_.lsp_command.empty()) return {};
+        return "Kate asks before it starts the language server for a QVX Basic file: answer "
+               "yes, or allow it under Settings > Configure Kate > LSP Client > Allowed & "
+               "Blocked Servers";
+      case Editor::kGeany:
+        return "files that Geany reopens from its last session keep their old filetype: close "
+               "and open them again, or choose Document > Set Filetype > QVXBasic";
+      default:
+        return {};
+    }
+  }
+
+  // Vim reads the first of ~/.vimrc and ~/.vim/vimrc; without either it
+  // turns filetype plugins and syntax on itself (defaults.vim), with one it
+  // does only what the file says.
+  std::string VimNextStep() const {
+    for (const char* name : {".vimrc", ".vim/vimrc"}) {
+      const std::string path = JoinPath(setup_.folders.home, name);
+      const OnDisk found = Look(path);
+      if (!found.exists) continue;
+      if (!found.bytes) return {};
+      const VimrcSays says = ReadVimrc(*found.bytes);
+      std::string missing;
+      if (!says.filetype_plugin) missing = "\"filetype plugin on\"";
+      if (!says.syntax) missing += std::string(missing.empty() ? "" : " and ") + "\"syntax on\"";
+      if (missing.empty()) return {};
+      return Shown(path) + " lacks " + missing + ": add " +
+             (says.filetype_plugin || says.syntax ? "it" : "them") +
+             ", or Vim neither detects nor colours QVX Basic files";
+    }
+    return {};
+  }
+
   const EditorSetup& setup_;
   InstallReport& report_;
   InstallRecord record_;
   long steps_left_ = 0;
+  bool editor_failed_ = false;    // of the editor being installed
+  std::vector<TakenOver> taken_;  // by the editor being installed
+  std::vector<Served> served_;
 };
 
 // Why `editor` is not served when none is named: empty when its program or
@@ -606,10 +766,16 @@ std::string WhyNotFound(Editor editor, const EditorSetup& setup) {
   for (const std::string& folder : signs.folders) {
     if (IsFolder(folder)) return {};
   }
-  std::string why = "found neither ";
-  for (const std::string& program : signs.programs) why += program + ", ";
-  for (size_t i = 0; i < signs.folders.size(); ++i) why += (i ? " nor " : "") + signs.folders[i];
-  return why;
+  std::vector<std::string> signs_shown = signs.programs;
+  for (const std::string& folder : signs.folders)
+    signs_shown.push_back(ShownPath(setup.folders, folder));
+  if (signs_shown.size() == 1) return signs_shown.front() + " not found";
+  std::string why = "neither ";
+  for (size_t i = 0; i < signs_shown.size(); ++i) {
+    if (i > 0) why += i + 1 == signs_shown.size() ? " nor " : ", ";
+    why += signs_shown[i];
+  }
+  return why + " found";
 }
 
 }  // namespace
@@ -637,6 +803,7 @@ InstallReport InstallEditors(const std::vector<Editor>& editors, const EditorSet
   InstallReport report;
   Session session(setup, report);
   if (!session.Begin(false)) return report;
+  std::vector<Editor> skipped;
   if (editors.empty()) {
     for (Editor editor : AllEditors()) {
       const std::string why = WhyNotFound(editor, setup);
@@ -644,12 +811,14 @@ InstallReport InstallEditors(const std::vector<Editor>& editors, const EditorSet
         session.Install(editor);
       } else {
         report.lines.push_back(std::string(EditorName(editor)) + ": skipped: " + why);
+        skipped.push_back(editor);
       }
     }
   } else {
     for (Editor editor : editors) session.Install(editor);
   }
   session.Finish(false);
+  session.Summary(skipped);
   return report;
 }
 

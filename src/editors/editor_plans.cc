@@ -15,11 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The syntax file of `format` for the setup's keywords and first extension.
+// The syntax file of `format` for the setup's keywords and extensions.
 MakeBytes Syntax(const EditorSetup& setup, SyntaxFormat format) {
   return [&setup, format](std::string* err) -> std::optional<std::string> {
     SyntaxInput input = setup.keywords;
-    input.extension = setup.extensions.front();
+    input.extensions = setup.extensions;
     return WriteSyntaxFile(format, input, err);
   };
 }
@@ -235,22 +235,47 @@ EditorPlan HelixPlan(const EditorSetup& setup, bool removing) {
 }
 
 const std::vector<EditorRow> kRows = {
-    {Editor::kVim, "vim", "Vim", "highlighting, completion and the file association", VimSigns,
-     VimPlan},
-    {Editor::kNeovim, "neovim", "Neovim", "Vim's files and the language server", NeovimSigns,
-     NeovimPlan},
+    {Editor::kVim,
+     "vim",
+     "Vim",
+     "highlighting, completion and the file association",
+     VimSigns,
+     VimPlan,
+     "Vim's BASIC filetypes (basic, freebasic, qb64, vb)",
+     {"bas", "bi", "bm"}},
+    {Editor::kNeovim,
+     "neovim",
+     "Neovim",
+     "Vim's files and the language server",
+     NeovimSigns,
+     NeovimPlan,
+     "Neovim's BASIC filetypes (basic, freebasic, qb64, vb)",
+     {"bas", "bi", "bm"}},
     {Editor::kGtkSourceView, "gtksourceview", "GtkSourceView",
      "highlighting (gedit, GNOME Text Editor, Mousepad and others)", GtkSourceViewSigns,
      GtkSourceViewPlan},
-    {Editor::kKate, "kate", "Kate", "highlighting and the language server", KateSigns, KatePlan},
+    {Editor::kKate,
+     "kate",
+     "Kate",
+     "highlighting and the language server",
+     KateSigns,
+     KatePlan,
+     "KSyntaxHighlighting's FreeBASIC",
+     {"bas", "bi"}},
     {Editor::kSublime, "sublime", "Sublime Text", "highlighting and completion", SublimeSigns,
      SublimePlan},
     {Editor::kVsCode, "vscode", "VS Code", "an extension with highlighting and completion",
      VsCodeSigns, VsCodePlan},
     {Editor::kGeany, "geany", "Geany", "a filetype with highlighting, completion and its extension",
      GeanySigns, GeanyPlan},
-    {Editor::kNotepadPlusPlus, "notepadpp", "Notepad++", "highlighting and completion, under Wine",
-     NotepadPlusPlusSigns, NotepadPlusPlusPlan},
+    {Editor::kNotepadPlusPlus,
+     "notepadpp",
+     "Notepad++",
+     "highlighting and completion, under Wine",
+     NotepadPlusPlusSigns,
+     NotepadPlusPlusPlan,
+     "Notepad++'s FreeBASIC",
+     {"bas", "bi"}},
     {Editor::kHelix, "helix", "Helix", "the language server", HelixSigns, HelixPlan},
 };
 

@@ -45,6 +45,12 @@ struct EditorRow {
   // The files of the editor. `removing`: the plan of uninstall, which takes
   // out whatever an install of any setup may have written.
   EditorPlan (*plan)(const EditorSetup& setup, bool removing);
+  // The editor's own mode that claims these extensions where install's
+  // files win over it ("Vim's BASIC filetypes" for bas, bi and bm); null
+  // when it has none that install takes over, or (Geany) when the entry in
+  // the user's file tells.
+  const char* own_mode = nullptr;
+  std::vector<std::string> own_extensions = {};
 };
 
 // Every row, in the order of `Editor`.

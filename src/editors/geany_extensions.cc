@@ -216,32 +216,77 @@ std::optional<std::vector<Splice>> GeanyExtensionSplices(const std::optional<std
   return joined;
 }
 
-std::vector<std::string> GeanyTakenOver(const std::vector<Splice>& splices) {
-  std::vector<std::string> keys;
+std::vector<std::pair<std::string, std::vector<std::string>>> GeanyTakenOver(
+    const std::vector<Splice>& splices, const std::vector<std::string>& extensions,
+    std::string_view system) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> taken;
+  // The extensions whose patterns `value` holds.
+  auto claimed = [&extensions](std::string_view value) {
+    std::vector<std::string> out;
+    for (const std::string& extension : extensions) {
+      bool matched = false;
+      Without(value, {"*." + extension}, &matched);
+      if (matched) out.push_back(extension);
+    }
+    return out;
+  };
+  auto note = [&taken](std::string_view key, std::vector<std::string> lost) {
+    if (key.empty() || key == kKey || lost.empty()) return;
+    taken.emplace_back(std::string(key), std::move(lost));
+  };
+  const std::vector<Line> system_lines = Lines(system);
+  const std::vector<bool> in_system = InExtensions(system_lines);
   for (const Splice& splice : splices) {
-    if (!splice.inserted.starts_with(kTakeOver) || splice.removed.empty()) continue;
-    const std::string key(KeyOf(splice.removed));
-    if (!key.empty() && key != kKey) keys.push_back(key);
+    if (splice.inserted.starts_with(kTakeOver) && !splice.removed.empty()) {
+      note(KeyOf(splice.removed), claimed(ValueOf(splice.removed)));
+      continue;
+    }
+    const size_t marker = splice.inserted.find(kMarker);
+    if (marker == std::string::npos) continue;
+    // The block's lines that set a filetype of Geany's own file anew.
+    for (const Line& line : Lines(std::string_view(splice.inserted).substr(marker))) {
+      const std::string_view key = KeyOf(line.text);
+      for (size_t i = 0; i < system_lines.size(); ++i) {
+        if (in_system[i] && KeyOf(system_lines[i].text) == key && key != kKey) {
+          note(key, claimed(ValueOf(system_lines[i].text)));
+          break;
+        }
+      }
+    }
   }
-  return keys;
+  return taken;
 }
+
+namespace {
+
+// Geany's own filetype_extensions.conf; empty when there is none.
+std::string GeanySystemExtensions() {
+  for (const char* shared : {"/usr/share/geany/filetype_extensions.conf",
+                             "/usr/local/share/geany/filetype_extensions.conf"}) {
+    const UniqueFd file = OpenRegularFile(shared, O_RDONLY);
+    if (!file.valid()) continue;
+    if (std::optional<FileBytes> bytes = ReadFileBytes(file.get(), false)) {
+      return std::string(bytes->data(), bytes->size());
+    }
+  }
+  return {};
+}
+
+}  // namespace
 
 SharedEntry GeanyExtensionEntry(const std::vector<std::string>& extensions) {
   SharedEntry entry;
   entry.what = "its line";
   entry.add = [extensions](const std::optional<std::string>& current, bool force,
                            std::string* err) {
-    std::string system;
-    for (const char* shared : {"/usr/share/geany/filetype_extensions.conf",
-                               "/usr/local/share/geany/filetype_extensions.conf"}) {
-      const UniqueFd file = OpenRegularFile(shared, O_RDONLY);
-      if (!file.valid()) continue;
-      if (std::optional<FileBytes> bytes = ReadFileBytes(file.get(), false)) {
-        system.assign(bytes->data(), bytes->size());
-        break;
-      }
+    return GeanyExtensionSplices(current, extensions, GeanySystemExtensions(), force, err);
+  };
+  entry.taken_over = [extensions](const std::vector<Splice>& splices) {
+    std::vector<TakenOver> taken;
+    for (auto& [key, lost] : GeanyTakenOver(splices, extensions, GeanySystemExtensions())) {
+      taken.push_back({"Geany's " + key + " filetype", std::move(lost)});
     }
-    return GeanyExtensionSplices(current, extensions, system, force, err);
+    return taken;
   };
   entry.take_out = [](const std::string& current, std::string*) {
     // The block and the marked lines, whatever they hold now: the block

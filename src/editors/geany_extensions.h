@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editors/install_plan.h"
@@ -30,9 +31,12 @@ std::optional<std::vector<Splice>> GeanyExtensionSplices(const std::optional<std
                                                          std::string_view system, bool force,
                                                          std::string* err);
 
-// The user's lines that GeanyExtensionSplices takes "*.EXT" out of, by
-// their filetype ("FreeBasic"), for what install says.
-std::vector<std::string> GeanyTakenOver(const std::vector<Splice>& splices);
+// The filetypes that `splices` of GeanyExtensionSplices take extensions
+// from, in the user's lines and in the lines the block sets over `system`'s,
+// with the extensions each loses: {"FreeBasic", {"bas"}}.
+std::vector<std::pair<std::string, std::vector<std::string>>> GeanyTakenOver(
+    const std::vector<Splice>& splices, const std::vector<std::string>& extensions,
+    std::string_view system);
 
 // The entry, reading Geany's own file from /usr/share/geany or
 // /usr/local/share/geany.

@@ -70,6 +70,13 @@ std::string ApplySplices(std::string_view text, const std::vector<Splice>& splic
 // one of them is no longer in the file as install wrote it.
 std::optional<std::string> UndoSplices(std::string_view text, const std::vector<Splice>& splices);
 
+// Extensions that install takes from another mode of an editor, which
+// would otherwise claim them: "Geany's FreeBasic filetype" and {"bas"}.
+struct TakenOver {
+  std::string mode;
+  std::vector<std::string> extensions;
+};
+
 // An entry of install's in a file that is the user's (Kate's and Helix's
 // language server, Geany's extension line).
 struct SharedEntry {
@@ -85,6 +92,9 @@ struct SharedEntry {
   // it holds now (for --force); an empty list when there is none.
   std::function<std::optional<std::vector<Splice>>(const std::string& current, std::string* err)>
       take_out;
+  // What the changes `add` made take from the editor's other modes; unset
+  // when an entry takes nothing.
+  std::function<std::vector<TakenOver>(const std::vector<Splice>& splices)> taken_over = {};
 };
 
 using MakeBytes = std::function<std::optional<std::string>(std::string* err)>;

@@ -84,7 +84,10 @@ bool IsWordCharacter(char32_t c) {
 KeywordSet PrepareKeywords(const SyntaxInput& input) {
   KeywordSet set;
   set.case_sensitive = input.case_sensitive;
-  set.extension = QString::fromStdString(input.extension);
+  for (const std::string& extension : input.extensions) {
+    set.extensions.push_back(QString::fromStdString(extension));
+  }
+  if (set.extensions.isEmpty()) set.extensions.push_back(QStringLiteral("bas"));
   for (QChar c : QString::fromStdU16String(input.version)) {
     const bool blank = c.category() == QChar::Other_Control || HoldsLineBreak(View(QString(c)));
     set.version.append(blank ? QChar(u' ') : c);

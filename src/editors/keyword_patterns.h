@@ -23,7 +23,7 @@ struct KeywordSet {
   QString version;                                // one line, safe for any comment
   std::vector<KeywordEntry> commands, functions;  // each list longest first
   bool case_sensitive = false;
-  QString extension;  // without the dot
+  QStringList extensions;  // without the dot, at least one
 };
 
 // Drops empty keywords and those holding a line break, keeps the first of

@@ -13,8 +13,7 @@ std::optional<std::string> WriteSublimeYaml(const SublimeSyntax& syntax, std::st
     yaml << YAML::Comment(syntax.comment);
     yaml << YAML::BeginMap;
     yaml << YAML::Key << "name" << YAML::Value << syntax.name;
-    yaml << YAML::Key << "file_extensions" << YAML::Value << YAML::Flow << YAML::BeginSeq
-         << syntax.extension << YAML::EndSeq;
+    yaml << YAML::Key << "file_extensions" << YAML::Value << YAML::Flow << syntax.extensions;
     yaml << YAML::Key << "scope" << YAML::Value << syntax.scope;
     yaml << YAML::Key << "contexts" << YAML::Value << YAML::BeginMap;
     yaml << YAML::Key << "main" << YAML::Value << YAML::BeginSeq;

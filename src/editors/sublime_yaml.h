@@ -8,7 +8,7 @@
 namespace qvx {
 
 // What a .sublime-syntax holds: a header comment, the language's name, its
-// one file extension and scope, and the patterns of the main context in
+// file extensions and scope, and the patterns of the main context in
 // their order, each with the scope it gives.
 struct SublimeRule {
   std::string match;
@@ -18,7 +18,7 @@ struct SublimeRule {
 struct SublimeSyntax {
   std::string comment;
   std::string name;
-  std::string extension;
+  std::vector<std::string> extensions;
   std::string scope;
   std::vector<SublimeRule> rules;
 };

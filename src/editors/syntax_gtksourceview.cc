@@ -37,7 +37,7 @@ std::string WriteGtkSourceViewSyntax(const KeywordSet& set) {
   xml.writeStartElement("metadata");
   xml.writeStartElement("property");
   xml.writeAttribute("name", "globs");
-  xml.writeCharacters(QStringLiteral("*.") + set.extension);
+  xml.writeCharacters(QStringLiteral("*.") + set.extensions.join(QStringLiteral(";*.")));
   xml.writeEndElement();
   xml.writeEndElement();
 

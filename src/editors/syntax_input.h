@@ -11,7 +11,9 @@ struct SyntaxInput {
   std::u16string version;  // goes into a header comment only
   std::vector<std::u16string> commands, functions;
   bool case_sensitive = false;
-  std::string extension = "bas";  // the file extension editors tie to the language
+  // The file extensions (without the dot) editors tie to the language; the
+  // first is the one of formats that take a single extension.
+  std::vector<std::string> extensions = {"bas"};
 };
 
 }  // namespace qvx

@@ -33,7 +33,8 @@ std::string WriteKateSyntax(const KeywordSet& set) {
   xml.writeStartElement("language");
   xml.writeAttribute("name", kLanguageName);
   xml.writeAttribute("section", "Sources");
-  xml.writeAttribute("extensions", QStringLiteral("*.") + set.extension);
+  xml.writeAttribute("extensions",
+                     QStringLiteral("*.") + set.extensions.join(QStringLiteral(";*.")));
   // Above the built-in BASIC definitions, so files of this extension open as
   // QVX Basic.
   xml.writeAttribute("priority", "20");

@@ -76,7 +76,7 @@ std::string WriteNotepadPlusPlusSyntax(const KeywordSet& set) {
   xml.writeComment(XmlHeaderComment(set));
   xml.writeStartElement("UserLang");
   xml.writeAttribute("name", kLanguageName);
-  xml.writeAttribute("ext", set.extension);
+  xml.writeAttribute("ext", set.extensions.join(u' '));
   xml.writeAttribute("udlVersion", "2.1");
 
   xml.writeStartElement("Settings");

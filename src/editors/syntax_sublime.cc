@@ -9,7 +9,9 @@ std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string
   SublimeSyntax syntax;
   syntax.comment = HeaderComment(set).toStdString();
   syntax.name = kLanguageName;
-  syntax.extension = set.extension.toStdString();
+  for (const QString& extension : set.extensions) {
+    syntax.extensions.push_back(extension.toStdString());
+  }
   syntax.scope = std::string("source.") + kLanguageId;
   // Of the matches that start at the same place, the first pattern's wins.
   for (const KeywordRule& rule : KeywordRules(set)) {

@@ -19,7 +19,7 @@ std::string WriteTextMateSyntax(const KeywordSet& set) {
       {"comment", HeaderComment(set)},
       {"name", kLanguageName},
       {"scopeName", QStringLiteral("source.") + kLanguageId},
-      {"fileTypes", QJsonArray{set.extension}},
+      {"fileTypes", QJsonArray::fromStringList(set.extensions)},
       {"patterns", patterns},
   };
   return QJsonDocument(grammar).toJson(QJsonDocument::Indented).toStdString();

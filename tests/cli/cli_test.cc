@@ -455,7 +455,7 @@ TEST_F(CliTest, EditorFilesAloneAreTheWritersOwn) {
     if (std::string(k.category) == "command") sample.commands.push_back(keyword);
     if (std::string(k.category) == "function") sample.functions.push_back(keyword);
   }
-  sample.extension = "qvx";
+  sample.extensions = {"qvx"};
   const struct {
     QStringList arguments;
     EditorFile file;

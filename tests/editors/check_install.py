@@ -80,10 +80,10 @@ qall!
 """
 
 
-def check_vim(work, env):
+def check_vim(work, env, name="prog.bas"):
     script = work / "check.vim"
     write(script, VIM_SCRIPT)
-    program = work / "prog.bas"
+    program = work / name
     runs = {
         "vim": ["vim", "-N", "-es", "-u", "NONE", "-i", "NONE", "-c", "filetype plugin on",
                 "-c", "syntax on", "-c", f"edit {program}", "-S", str(script)],
@@ -92,8 +92,9 @@ def check_vim(work, env):
     }
     # Neovim keeps its log and state in the XDG folders: those of the test.
     own = {f"XDG_{kind}_HOME": str(work / f"nvim-{kind.lower()}") for kind in ("DATA", "STATE", "CACHE")}
-    for name, command in runs.items():
-        out = work / f"{name}.json"
+    for editor, command in runs.items():
+        name = f"{editor} ({program.name})"
+        out = work / f"{name}-{program.suffix[1:]}.json"
         subprocess.run(command, env=dict(env, QVX_OUT=str(out), **own), check=True, timeout=120,
                        stdin=subprocess.DEVNULL, capture_output=True)
         got = json.loads(out.read_text(encoding="utf-8"))
@@ -110,25 +111,25 @@ GTKSOURCEVIEW = """
 import sys, gi
 gi.require_version("GtkSource", sys.argv[1])
 from gi.repository import GtkSource
-language = GtkSource.LanguageManager.get_default().guess_language("prog.bas", None)
+language = GtkSource.LanguageManager.get_default().guess_language(sys.argv[2], None)
 print(language.get_id() if language else "none")
 """
 
 
-def check_gtksourceview(env):
+def check_gtksourceview(env, name="prog.bas"):
     for version in ("4", "5"):
-        result = subprocess.run(["/usr/bin/python3", "-c", GTKSOURCEVIEW, version], env=env,
+        result = subprocess.run(["/usr/bin/python3", "-c", GTKSOURCEVIEW, version, name], env=env,
                                 check=True, timeout=120, capture_output=True, text=True)
         language = result.stdout.strip()
-        check(language == "qvxbasic", f"GtkSourceView {version} guesses {language} for prog.bas")
+        check(language == "qvxbasic", f"GtkSourceView {version} guesses {language} for {name}")
 
 
-def check_kate(work, env):
-    result = subprocess.run(["kate-syntax-highlighter", "-f", "html", str(work / "prog.bas")],
+def check_kate(work, env, name="prog.bas"):
+    result = subprocess.run(["kate-syntax-highlighter", "-f", "html", str(work / name)],
                             env=dict(env, QT_QPA_PLATFORM="offscreen"), check=True, timeout=120,
                             capture_output=True, text=True)
     check("Definition (QVX Basic)" in result.stdout,
-          "KSyntaxHighlighting does not choose QVX Basic for prog.bas")
+          f"KSyntaxHighlighting does not choose QVX Basic for {name}")
 
 
 BAT_THEME = """<?xml version="1.0" encoding="UTF-8"?>
@@ -142,10 +143,12 @@ BAT_THEME = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
-def check_bat(work, home, env):
-    """bat's own syntaxes and the installed one: prog.bas must go to ours."""
+def check_bat(work, home, env, names=("prog.bas",)):
+    """bat's own syntaxes and the installed one: each program must go to ours."""
     bat = shutil.which("batcat") or shutil.which("bat")
     source, cache = work / "bat-source", work / "bat-cache"
+    shutil.rmtree(source, ignore_errors=True)
+    shutil.rmtree(cache, ignore_errors=True)
     (source / "syntaxes").mkdir(parents=True)
     shutil.copy(home / ".config/sublime-text/Packages/User/qvxbasic.sublime-syntax",
                 source / "syntaxes")
@@ -154,13 +157,14 @@ def check_bat(work, home, env):
                    COLORTERM="truecolor")
     subprocess.run([bat, "cache", "--build", "--source", str(source), "--target", str(cache)],
                    env=bat_env, check=True, timeout=300, capture_output=True)
-    result = subprocess.run([bat, "--no-config", "--theme", "check", "--color", "always",
-                             "--decorations", "never", "--paging", "never", "--wrap", "never",
-                             str(work / "prog.bas")],
-                            env=bat_env, check=True, timeout=120, capture_output=True, text=True)
-    first = result.stdout.split("\n")[0]
-    check("\x1b[38;2;255;0;0mPRINT" in first, f"bat: PRINT is not a keyword: {first!r}")
-    check("\x1b[38;2;0;255;0mLEN$" in first, f"bat: LEN$ is not a function: {first!r}")
+    for name in names:
+        result = subprocess.run([bat, "--no-config", "--theme", "check", "--color", "always",
+                                 "--decorations", "never", "--paging", "never", "--wrap", "never",
+                                 str(work / name)],
+                                env=bat_env, check=True, timeout=120, capture_output=True, text=True)
+        first = result.stdout.split("\n")[0]
+        check("\x1b[38;2;255;0;0mPRINT" in first, f"bat: PRINT in {name} is not a keyword: {first!r}")
+        check("\x1b[38;2;0;255;0mLEN$" in first, f"bat: LEN$ in {name} is not a function: {first!r}")
 
 
 def check_vscode(work, home, env, node_dir, code_log):
@@ -192,7 +196,7 @@ def check_vscode(work, home, env, node_dir, code_log):
 GEANY = """
 import sys, fnmatch, gi
 from gi.repository import GLib
-conf, system, user = sys.argv[1:]
+conf, system, user, name = sys.argv[1:]
 def load(path):
     key_file = GLib.KeyFile()
     key_file.load_from_file(path, GLib.KeyFileFlags.KEEP_COMMENTS)
@@ -213,12 +217,12 @@ for path in (system, user):
             order.append(key)
         mapping[key] = key_file.get_string_list("Extensions", key)
 order.sort(key=lambda k: (k == "None", k == "QVXBasic"))
-chosen = next((k for k in order if any(fnmatch.fnmatchcase("prog.bas", p) for p in mapping[k])), None)
+chosen = next((k for k in order if any(fnmatch.fnmatchcase(name, p) for p in mapping[k])), None)
 print("chosen", chosen)
 """
 
 
-def check_geany(home, env):
+def check_geany(home, env, name="prog.bas"):
     geany = home / ".config/geany"
     system = pathlib.Path("/usr/share/geany/filetype_extensions.conf")
     if not system.exists():  # without Geany installed, its file as Debian ships it in part
@@ -226,7 +230,7 @@ def check_geany(home, env):
         write(system, "[Extensions]\nFreeBasic=*.bas;*.bi;*.vbs;\nC=*.c;*.h;\n")
     result = subprocess.run(["/usr/bin/python3", "-c", GEANY,
                              str(geany / "filedefs/filetypes.QVXBasic.conf"), str(system),
-                             str(geany / "filetype_extensions.conf")],
+                             str(geany / "filetype_extensions.conf"), name],
                             env=env, timeout=120, capture_output=True, text=True)
     if not check(result.returncode == 0, f"GLib's key-file parser: {result.stderr}"):
         return
@@ -236,7 +240,7 @@ def check_geany(home, env):
           f"geany: keywords {got['keywords']!r}")
     check(set(got["user1"].split()) == {"len$", "dht.hum", "abs"}, f"geany: user1 {got['user1']!r}")
     check("$" in got["wordchars"] and "." in got["wordchars"], "geany: wordchars")
-    check(got["chosen"] == "QVXBasic", f"geany opens prog.bas as {got['chosen']}")
+    check(got["chosen"] == "QVXBasic", f"geany opens {name} as {got['chosen']}")
     tags = (geany / "tags/qvxbasic.bas.tags").read_text(encoding="utf-8").splitlines()
     check("LEN$\tqvxbasic\t1;\"\tkind:f\tsignature:()" in tags, "geany: LEN$ tag")
 
@@ -262,6 +266,35 @@ def check_notepadpp(npp_dir):
         check((word.get("func") == "yes") == is_function, f"notepad++: func of {word.get('name')}")
         check((word.find("Overload") is not None) == is_function,
               f"notepad++: overload of {word.get('name')}")
+
+
+def check_several_extensions(cli, work, home, env, npp_dir, before):
+    """--extension twice: every editor takes both, uninstall takes all away."""
+    write(work / "prog.qvx", PROGRAM)
+    # The user's own Notepad++ file makes way for install's for this round.
+    udl = home / ".wine/drive_c/users/tester/AppData/Roaming/Notepad++/userDefineLangs"
+    (udl / "qvxbasic.udl.xml").unlink()
+    editors = ["vim", "neovim", "gtksourceview", "kate", "sublime", "geany", "notepadpp"]
+    install = subprocess.run([str(cli), "--folder", str(work / "base"), "install", "--extension",
+                              "bas", "--extension", "qvx", "--notepadpp-dir", str(npp_dir)]
+                             + editors, env=env, timeout=300, capture_output=True, text=True,
+                             cwd=work)
+    check(install.returncode == 0, f"install of two extensions: {install.stdout}")
+    for name in ("prog.bas", "prog.qvx"):
+        check_vim(work, env, name)
+        check_gtksourceview(env, name)
+        check_kate(work, env, name)
+        check_geany(home, env, name)
+    check_bat(work, home, env, ("prog.bas", "prog.qvx"))
+    ext = ElementTree.parse(udl / "qvxbasic.udl.xml").getroot().find("UserLang").get("ext")
+    check(ext.split() == ["bas", "qvx"], f"notepad++: ext {ext!r}")
+    uninstall = subprocess.run([str(cli), "uninstall", "--notepadpp-dir", str(npp_dir)] + editors,
+                               env=env, timeout=300, capture_output=True, text=True, cwd=work)
+    check(uninstall.returncode == 0, f"uninstall of two extensions: {uninstall.stdout}")
+    write(udl / "qvxbasic.udl.xml", "<mine/>\n")
+    after = snapshot(home)
+    for name in sorted(set(before) | set(after)):
+        check(before.get(name) == after.get(name), f"uninstall of two extensions left {name} changed")
 
 
 def main():
@@ -320,6 +353,7 @@ def main():
                        capture_output=True, cwd=work)
         calls = code_log.read_text(encoding="utf-8").splitlines()
         check(calls[1:] == ["--uninstall-extension qvxkeywords.qvxbasic"], f"code calls: {calls}")
+        check_several_extensions(cli, work, home, env, npp_dir, before)
     for fault in FAULTS:
         print(fault)
     return 1 if FAULTS else 0

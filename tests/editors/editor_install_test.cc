@@ -146,6 +146,93 @@ TEST_F(EditorInstallTest, WithoutNamesOnlyTheEditorsFound) {
   EXPECT_EQ(skipped, AllEditors().size() - 1);
 }
 
+// The lines after "summary:".
+std::vector<std::string> SummaryOf(const InstallReport& report) {
+  const auto at = std::find(report.lines.begin(), report.lines.end(), "summary:");
+  return at == report.lines.end() ? std::vector<std::string>{}
+                                  : std::vector<std::string>(at + 1, report.lines.end());
+}
+
+// install ends with what it took from the editors' own BASIC modes, the
+// editors it passed over, and the steps left to the user; a dry run says
+// the same of what it would do.
+TEST_F(EditorInstallTest, SummarySaysWhatWasTakenOverAndWhatIsLeftToDo) {
+  setup_.extensions = {"bas", "qvx"};
+  dir_.Write("home/.vimrc", "set nocompatible\n\" filetype plugin on\nsyntax on\n");
+  fs::create_directories(Home() / ".config/geany");
+  fs::create_directories(Home() / ".config/helix");
+  EditorSetup dry = setup_;
+  dry.dry_run = true;
+  const std::vector<std::string> expected = {
+      "  vim took over *.bas from Vim's BASIC filetypes (basic, freebasic, qb64, vb)",
+      "  kate took over *.bas from KSyntaxHighlighting's FreeBASIC",
+      "  skipped, as neither their programs nor their folders are here: neovim, gtksourceview, "
+      "sublime, vscode, notepadpp",
+      "  next for vim: ~/.vimrc lacks \"filetype plugin on\": add it, or Vim neither detects nor "
+      "colours QVX Basic files",
+      "  next for kate: Kate asks before it starts the language server for a QVX Basic file: "
+      "answer yes, or allow it under Settings > Configure Kate > LSP Client > Allowed & "
+      "Blocked Servers",
+      "  next for geany: files that Geany reopens from its last session keep their old "
+      "filetype: close and open them again, or choose Document > Set Filetype > QVXBasic"};
+  fs::create_directories(Home() / ".vim");
+  fs::create_directories(Home() / ".local/share/katepart5");
+  std::vector<std::string> would = expected;
+  for (std::string& line : would) {
+    if (const size_t at = line.find(" took over "); at != std::string::npos) {
+      line.replace(at, 11, " would take over ");
+    }
+  }
+  // Geany's own file gives *.bas to FreeBasic where Geany is installed.
+  const bool geany = fs::exists("/usr/share/geany/filetype_extensions.conf");
+  if (geany) {
+    would.insert(would.begin() + 2,
+                 "  geany would take over *.bas from Geany's FreeBasic filetype");
+  }
+  EXPECT_EQ(SummaryOf(InstallEditors({}, dry)), would);
+  const InstallReport report = InstallEditors({}, setup_);
+  EXPECT_TRUE(report.ok);
+  std::vector<std::string> done = expected;
+  if (geany)
+    done.insert(done.begin() + 2, "  geany took over *.bas from Geany's FreeBasic filetype");
+  EXPECT_EQ(SummaryOf(report), done);
+}
+
+// Vim's next step comes and goes with the vimrc: none without one (Vim's
+// defaults turn both on), the missing lines named otherwise.
+TEST_F(EditorInstallTest, VimsNextStepReadsTheVimrc) {
+  const std::string both = "\"filetype plugin on\" and \"syntax on\": add them";
+  const struct {
+    const char* name;
+    const char* text;
+    std::string says;
+  } cases[] = {
+      {nullptr, "", ""},
+      {".vimrc", "filetype plugin indent on\nsyntax on\n", ""},
+      {".vim/vimrc", "  :filet plugin on\r\n:sy enable\r\n", ""},
+      {".vimrc", "\" filetype plugin on\n\" syntax on\n", both},
+      {".vim/vimrc", "filetype on\nsyntax on\n", "\"filetype plugin on\": add it"},
+      {".vimrc", "filetype plugin on\n", "\"syntax on\": add it"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Home());
+    fs::create_directories(Home());
+    if (c.name != nullptr) dir_.Write(std::string("home/") + c.name, c.text);
+    const std::vector<std::string> summary = SummaryOf(InstallEditors({Editor::kVim}, setup_));
+    std::string next;
+    for (const std::string& line : summary) {
+      if (line.starts_with("  next for vim: ")) next = line;
+    }
+    if (c.says.empty()) {
+      EXPECT_EQ(next, "") << c.text;
+    } else {
+      EXPECT_EQ(next, "  next for vim: ~/" + std::string(c.name) + " lacks " + c.says +
+                          ", or Vim neither detects nor colours QVX Basic files")
+          << c.text;
+    }
+  }
+}
+
 bool Said(const InstallReport& report, const std::string& line) {
   return std::find(report.lines.begin(), report.lines.end(), line) != report.lines.end();
 }
@@ -267,6 +354,7 @@ TEST_F(EditorInstallTest, TwoInstallsAtOnceLoseNothing) {
       InstallEditors({Editor::kVim, Editor::kGeany, Editor::kKate, Editor::kHelix}, setup_);
   EXPECT_TRUE(again.ok);
   for (const auto& line : again.lines) {
+    if (line == "summary:") break;
     EXPECT_TRUE(line.find(": unchanged ") != std::string::npos || line.starts_with("kept the"))
         << line;
   }

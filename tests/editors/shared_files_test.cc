@@ -122,8 +122,17 @@ TEST(SharedFilesTest, GeanyTakesOverTheUsersBasLine) {
   const std::string installed = ApplySplices(before, *splices);
   EXPECT_NE(installed.find("\nFreeBasic=*.bi;\n"), std::string::npos) << installed;
   EXPECT_EQ(installed.find("*.bas;*.bi"), std::string::npos) << installed;
-  EXPECT_EQ(GeanyTakenOver(*splices), std::vector<std::string>{"FreeBasic"});
+  using Taken = std::vector<std::pair<std::string, std::vector<std::string>>>;
+  EXPECT_EQ(GeanyTakenOver(*splices, {"bas"}, kSystem), (Taken{{"FreeBasic", {"bas"}}}));
   EXPECT_EQ(UndoSplices(installed, *splices), before);
+  // Where only Geany's own file gives them away, the block's line sets
+  // FreeBasic anew, and that is what install names as taken over.
+  const std::string plain = "[Extensions]\nC=*.c;\n";
+  const auto over = GeanyExtensionSplices(plain, {"bas", "bi", "qvx"}, kSystem, false, &err);
+  ASSERT_TRUE(over) << err;
+  EXPECT_EQ(GeanyTakenOver(*over, {"bas", "bi", "qvx"}, kSystem),
+            (Taken{{"FreeBasic", {"bas", "bi"}}}));
+  EXPECT_EQ(GeanyTakenOver(*over, {"qvx"}, kSystem), Taken{});
 }
 
 // Entries of the user's own by install's names are theirs: refused, and
