@@ -23,7 +23,7 @@ namespace {
 std::optional<SyntaxInput> ListNow(const Settings& settings) {
   CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
   if (collected.sources_read == 0 || collected.too_many) return std::nullopt;
-  return EditorInput(collected.keywords, false, "bas");
+  return EditorInput(collected.keywords, false, {"bas"});
 }
 
 // The editors that hold install's files follow the list just unpacked; one

@@ -125,7 +125,7 @@ FollowResult FollowDownload(const std::optional<SyntaxInput>& before, const Synt
     setup.extensions = follower.extensions;
     setup.notepadpp_dir = follower.notepadpp_dir;
     setup.keywords = after;
-    setup.keywords.extension = setup.extensions.front();
+    setup.keywords.extensions = setup.extensions;
     setup.keywords.case_sensitive = follower.case_sensitive;
     // No language server command: its set-up holds no keywords and stays
     // as install left it.
@@ -151,7 +151,7 @@ FollowResult FollowDownload(const std::optional<SyntaxInput>& before, const Synt
       continue;
     }
     setup.keywords = *before;
-    setup.keywords.extension = setup.extensions.front();
+    setup.keywords.extensions = setup.extensions;
     setup.keywords.case_sensitive = follower.case_sensitive;
     if (!InstallEditors({follower.editor}, setup).ok) {
       why += "; its files could not all be put back to the old keywords";
