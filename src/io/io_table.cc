@@ -108,6 +108,8 @@ constexpr QvxIoTable kTable{
 }  // namespace
 }  // namespace qvx::io
 
-extern "C" __attribute__((visibility("default"))) const QvxIoTable* qvx_io_table() {
+// The getter has the loader's one getter type, const void* (void), so that
+// the call through it is a call of the function as defined.
+extern "C" __attribute__((visibility("default"))) const void* qvx_io_table() {
   return &qvx::io::kTable;
 }

@@ -16,6 +16,6 @@ const QvxIoTable kTable = MakeTable();
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const QvxIoTable* qvx_io_table() {
-  return &kTable;
-}
+// The getter has the loader's one getter type, const void* (void), so that
+// the call through it is a call of the function as defined.
+extern "C" __attribute__((visibility("default"))) const void* qvx_io_table() { return &kTable; }
