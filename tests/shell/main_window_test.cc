@@ -528,6 +528,14 @@ TEST_F(MainWindowTest, CloseRequestEndsTheLoopAndKeepsTheWindow) {
   EXPECT_TRUE(window->isVisible()) << "shutdown closes it, not the request";
 }
 
+// The main window RunShell opened, or nullptr.
+MainWindow* OpenMainWindow() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (auto* window = qobject_cast<MainWindow*>(top)) return window;
+  }
+  return nullptr;
+}
+
 // The whole run inside this process: start from a settings file, move and
 // resize the window, close it; the file then holds the window's last place.
 TEST(RunShell, CloseStoresTheWindowGeometry) {
@@ -538,10 +546,7 @@ TEST(RunShell, CloseStoresTheWindowGeometry) {
                  "MainH = 250\r\nFolder = /data/\r\nMain = Other.ino\r\n[Group]\r\nMainX = 1\r\n");
   bool checked = false;
   QTimer::singleShot(0, [&] {
-    MainWindow* window = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* w = qobject_cast<MainWindow*>(top)) window = w;
-    }
+    MainWindow* window = OpenMainWindow();
     ASSERT_NE(window, nullptr);
     checked = true;
     EXPECT_EQ(window->pos(), QPoint(40, 30));
@@ -583,10 +588,7 @@ TEST(RunShell, ASecondWindowSaysItsChangesWillNotBeSaved) {
   ASSERT_TRUE(first.Open("QVXbasic.ini"));
   bool checked = false;
   QTimer::singleShot(0, [&] {
-    MainWindow* window = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* w = qobject_cast<MainWindow*>(top)) window = w;
-    }
+    MainWindow* window = OpenMainWindow();
     ASSERT_NE(window, nullptr);
     checked = true;
     EXPECT_EQ(window->size(), QSize(500, 250)) << "the settings are read all the same";
