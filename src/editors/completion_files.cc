@@ -100,7 +100,22 @@ std::string WriteVimFtplugin(const SyntaxInput& input) {
       "let &l:tags = (empty(&l:tags) ? &g:tags : &l:tags) . ',' . s:tags\n"
       "setlocal complete-=t complete+=t\n"
       "setlocal omnifunc=QvxbasicComplete\n"
-      "let b:undo_ftplugin = 'setlocal iskeyword< tags< complete< omnifunc<'\n"
+      "let b:undo_ftplugin = 'setlocal iskeyword< tags< complete< omnifunc<'\n");
+  if (!input.case_sensitive) {
+    out += QStringLiteral(
+        "\" The language ignores case: while typing, CTRL-N and CTRL-P match regardless\n"
+        "\" of case ('ignorecase', a global option, only in insert mode) and keep the\n"
+        "\" case typed ('infercase'), so \"le\" completes to \"len$\".\n"
+        "setlocal infercase\n"
+        "augroup qvxbasic_case\n"
+        "  autocmd! * <buffer>\n"
+        "  autocmd InsertEnter <buffer> let b:qvxbasic_ic = &ignorecase | set ignorecase\n"
+        "  autocmd InsertLeave <buffer> if exists('b:qvxbasic_ic') | let &ignorecase = "
+        "b:qvxbasic_ic | unlet b:qvxbasic_ic | endif\n"
+        "augroup END\n"
+        "let b:undo_ftplugin .= ' infercase< | autocmd! qvxbasic_case * <buffer>'\n");
+  }
+  out += QStringLiteral(
       "\n"
       "let s:words = [\n");
   for (const CompletionWord& word : CompletionWords(input)) {
@@ -138,8 +153,24 @@ std::string WriteVimFtplugin(const SyntaxInput& input) {
 // A tags file in the extended ctags format, which both Vim and Geany read:
 // one line per keyword, kind "f" with an empty signature for functions (so
 // Geany completes them with their parentheses), `command_kind` for commands.
-static std::string WriteTags(const SyntaxInput& input, const QString& command_kind) {
+// With `case_spellings`, each keyword also comes in lower and in upper case,
+// for an editor that finds tags by a prefix of the same case only.
+static std::string WriteTags(const SyntaxInput& input, const QString& command_kind,
+                             bool case_spellings) {
   std::vector<CompletionWord> words = CompletionWords(input);
+  if (case_spellings) {
+    QSet<QString> seen;
+    for (const CompletionWord& word : words) seen.insert(QString::fromStdU16String(word.text));
+    const size_t written = words.size();
+    for (size_t i = 0; i < written; ++i) {
+      const QString text = QString::fromStdU16String(words[i].text);
+      for (const QString& spelling : {text.toLower(), text.toUpper()}) {
+        if (seen.contains(spelling)) continue;
+        seen.insert(spelling);
+        words.push_back({spelling.toStdU16String(), words[i].function});
+      }
+    }
+  }
   std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
     return Utf8Less(QString::fromStdU16String(a.text), QString::fromStdU16String(b.text));
   });
@@ -184,34 +215,80 @@ std::string WriteSublimeSettings(const SyntaxInput& input) {
   });
 }
 
+namespace {
+
+// Geany 1.38 has no lexer whose words take both "$" and "."; its assembler
+// lexer comes nearest: its words are ASCII letters, digits, "_" and ".", it
+// looks them up in lower case, and with "'" as its comment character it
+// colours comments, strings and numbers as BASIC has them. A keyword is
+// coloured there when it is one such word that does not start with a digit
+// (that is a number) nor with "." and a digit, and is shorter than the 100
+// bytes the lexer looks up.
+bool GeanyColours(const QString& word) {
+  if (word.isEmpty() || word.size() >= 100 || word[0].isDigit()) return false;
+  if (word[0] == u'.' && word.size() > 1 && word[1].isDigit()) return false;
+  return std::all_of(word.begin(), word.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+           u == u'_' || u == u'.';
+  });
+}
+
+}  // namespace
+
+std::vector<std::u16string> GeanyUncolouredKeywords(const SyntaxInput& input) {
+  std::vector<std::u16string> out;
+  for (const CompletionWord& word : CompletionWords(input)) {
+    if (!GeanyColours(QString::fromStdU16String(word.text))) out.push_back(word.text);
+  }
+  return out;
+}
+
 std::string WriteGeanyFiletype(const SyntaxInput& input,
                                const std::vector<std::string>& extensions) {
-  // The FreeBASIC lexer looks words up in lower case and ends them at
-  // blanks; its lists are read as key-file strings, where "\" escapes.
+  // Commands go to the lexer's "instructions", functions to its "registers";
+  // the lists are lower case, as the lexer looks words up.
   QStringList lists[2];
   QSet<QString> seen;
   for (const CompletionWord& word : CompletionWords(input)) {
-    QString text = QString::fromStdU16String(word.text).toLower();
-    if (text.contains(u' ') || seen.contains(text)) continue;
+    const QString text = QString::fromStdU16String(word.text).toLower();
+    if (!GeanyColours(text) || seen.contains(text)) continue;
     seen.insert(text);
-    lists[word.function].append(text.replace(u'\\', QStringLiteral("\\\\")));
+    lists[word.function].append(text);
   }
   QString out = QStringLiteral("# ") + Stamp(input, "filetype") + u'\n';
   out += QStringLiteral(
-      "[styling=FreeBasic]\n"
+      "[styling]\n"
+      "default=default\n"
+      "comment=comment_line\n"
+      "commentblock=comment\n"
+      "commentdirective=comment\n"
+      "number=number_1\n"
+      "string=string_1\n"
+      "character=string_1\n"
+      "stringeol=string_1\n"
+      "operator=operator\n"
+      "identifier=identifier_1\n"
+      "cpuinstruction=keyword_1\n"
+      "mathinstruction=keyword_1\n"
+      "register=keyword_2\n"
+      "directive=keyword_1\n"
+      "directiveoperand=keyword_1\n"
+      "extinstruction=keyword_1\n"
       "\n"
       "[keywords]\n"
-      "keywords=");
+      "instructions=");
   out += lists[0].join(u' ');
-  out += QStringLiteral("\npreprocessor=\nuser1=");
+  out += QStringLiteral("\nregisters=");
   out += lists[1].join(u' ');
   out += QStringLiteral(
-      "\nuser2=\n"
+      "\ndirectives=\n"
       "\n"
-      "[lexer_properties=FreeBasic]\n"
+      "[lexer_properties]\n"
+      "lexer.as.comment.character='\n"
       "\n"
       "[settings]\n"
-      "lexer_filetype=FreeBasic\n"
+      "lexer_filetype=ASM\n"
       "tag_parser=FreeBasic\n"
       "extension=");
   // Geany gives a new file the filetype's first extension.
@@ -223,12 +300,17 @@ std::string WriteGeanyFiletype(const SyntaxInput& input,
   return out.toStdString();
 }
 
-std::string WriteVimTags(const SyntaxInput& input) { return WriteTags(input, QStringLiteral("k")); }
+std::string WriteVimTags(const SyntaxInput& input) {
+  return WriteTags(input, QStringLiteral("k"), false);
+}
 
 // Geany reads kinds by its tag parser, FreeBASIC's, which has no kind for a
-// keyword: commands come as variables ("v"), which it completes too.
+// keyword: commands come as variables ("v"), which it completes too. Geany
+// finds tags by a prefix of the same case, so unless the list is case
+// sensitive each keyword comes in lower and upper case too: "le" offers
+// "len$", "LE" "LEN$".
 std::string WriteGeanyTags(const SyntaxInput& input) {
-  return WriteTags(input, QStringLiteral("v"));
+  return WriteTags(input, QStringLiteral("v"), !input.case_sensitive);
 }
 
 std::string WriteNotepadPlusPlusCompletion(const SyntaxInput& input) {

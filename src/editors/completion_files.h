@@ -41,12 +41,19 @@ std::string WriteSublimeCompletions(const SyntaxInput& input);
 std::string WriteSublimeSettings(const SyntaxInput& input);
 
 // Geany: the custom filetype "QVXBasic" (filetypes.QVXBasic.conf, on
-// Geany's FreeBASIC lexer: commands in "keywords", functions in "user1",
-// "$" and "." word characters), and its tags file, from which Geany
-// completes (functions with their parentheses).
+// Geany's assembler lexer with "'" comments: commands in "instructions",
+// functions in "registers", "$" and "." word characters for completion),
+// and its tags file, from which Geany completes (functions with their
+// parentheses; unless case sensitive, each keyword in lower and upper case
+// too).
 std::string WriteGeanyFiletype(const SyntaxInput& input,
                                const std::vector<std::string>& extensions);
 std::string WriteGeanyTags(const SyntaxInput& input);
+// The keywords Geany can't colour, in code-unit order: no lexer of Geany
+// 1.38 ends its words where ours end once a keyword holds "$", a blank or a
+// character beyond ASCII letters, digits, "_" and ".", or starts with a
+// digit. Geany still completes them.
+std::vector<std::u16string> GeanyUncolouredKeywords(const SyntaxInput& input);
 inline constexpr char kGeanyFiletypeName[] = "QVXBasic";
 
 // Notepad++: the autoCompletion file of the user-defined language "QVX Basic"

@@ -718,10 +718,27 @@ class Session {
                "Blocked Servers";
       case Editor::kGeany:
         return "files that Geany reopens from its last session keep their old filetype: close "
-               "and open them again, or choose Document > Set Filetype > QVXBasic";
+               "and open them again, or choose Document > Set Filetype > QVXBasic" +
+               GeanyUncolouredNote();
       default:
         return {};
     }
+  }
+
+  // The keywords Geany can't colour, how many and why; empty when none.
+  std::string GeanyUncolouredNote() const {
+    const std::vector<std::u16string> words = GeanyUncolouredKeywords(setup_.keywords);
+    if (words.empty()) return {};
+    std::string shown;
+    for (size_t i = 0; i < words.size() && i < 3; ++i) {
+      shown += (i > 0 ? ", " : "") + QString::fromStdU16String(words[i]).toStdString();
+    }
+    if (words.size() > 3) shown += ", ...";
+    return "; " + std::to_string(words.size()) + (words.size() == 1 ? " keyword" : " keywords") +
+           " (" + shown +
+           ") stay uncoloured in Geany, whose lexers read no word with \"$\", a blank or a "
+           "letter beyond ASCII and take a word that starts with a digit for a number (Geany "
+           "still completes them)";
   }
 
   // Vim reads the first of ~/.vimrc and ~/.vim/vimrc; without either it

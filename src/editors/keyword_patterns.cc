@@ -184,4 +184,41 @@ std::vector<KeywordRule> KeywordRules(const KeywordSet& set) {
   return rules;
 }
 
+bool IsRem(const KeywordSet& set, const QString& text) {
+  return set.case_sensitive ? text == QStringLiteral("REM")
+                            : text.compare(QStringLiteral("rem"), Qt::CaseInsensitive) == 0;
+}
+
+bool RemStartsComment(const KeywordSet& set) {
+  for (const auto* list : {&set.commands, &set.functions}) {
+    for (const KeywordEntry& entry : *list) {
+      if (IsRem(set, entry.text)) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<HighlightRule> HighlightRules(const KeywordSet& set) {
+  const QString word = QString::fromUtf16(kWordClass);
+  std::vector<HighlightRule> rules;
+  if (RemStartsComment(set)) {
+    rules.push_back({(set.case_sensitive ? QString() : QStringLiteral("(?i)")) +
+                         QStringLiteral("(?<!") + word + QStringLiteral(")REM(?!") + word +
+                         QStringLiteral(").*"),
+                     RuleKind::kComment});
+  }
+  for (KeywordRule& rule : KeywordRules(set)) {
+    rules.push_back(
+        {std::move(rule.pattern), rule.command ? RuleKind::kCommand : RuleKind::kFunction});
+  }
+  rules.push_back({QStringLiteral("'.*"), RuleKind::kComment});
+  rules.push_back({QStringLiteral("\"[^\"\\r\\n]*\"?"), RuleKind::kString});
+  rules.push_back(
+      {QStringLiteral("(?<!") + word +
+           QStringLiteral(")(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?(?!") + word +
+           u')',
+       RuleKind::kNumber});
+  return rules;
+}
+
 }  // namespace qvx::syntax

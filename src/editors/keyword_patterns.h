@@ -68,4 +68,26 @@ struct KeywordRule {
 // unless case_sensitive.
 std::vector<KeywordRule> KeywordRules(const KeywordSet& set);
 
+// What a highlighting rule colours.
+enum class RuleKind { kCommand, kFunction, kComment, kString, kNumber };
+
+struct HighlightRule {
+  QString pattern;
+  RuleKind kind;
+};
+
+// The comment that REM begins, where the lists hold REM (ignoring case
+// unless case_sensitive): the keyword itself where it stands between word
+// edges, and the rest of its line.
+bool RemStartsComment(const KeywordSet& set);
+// Whether `text` is REM, as the set compares keywords.
+bool IsRem(const KeywordSet& set, const QString& text);
+
+// Every rule of a syntax file, in the order an engine must try them at each
+// place (the first that matches wins): a REM comment, the keywords of
+// KeywordRules, a comment from "'" to the line's end, a string from '"' to
+// the next '"' or the line's end, and a decimal number ("12", "3.5", ".5",
+// "1E+5") standing between word edges. Each pattern matches within one line.
+std::vector<HighlightRule> HighlightRules(const KeywordSet& set);
+
 }  // namespace qvx::syntax

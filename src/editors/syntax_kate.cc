@@ -1,6 +1,7 @@
 // KSyntaxHighlighting (Kate, KWrite, KDevelop) definition: RegExpr rules in
-// one context. Keyword lists can't be used: their words end at the engine's
-// delimiters, which a blank always is, so "end if" could never be one word.
+// one context, for keywords, comments, strings and numbers. Keyword lists can't be used: their
+// words end at the engine's delimiters, which a blank always is, so "end if" could never be one
+// word.
 #include <QXmlStreamWriter>
 #include <algorithm>
 
@@ -12,9 +13,26 @@ namespace {
 // The engine tries the rules in order at each place and takes the first
 // that matches.
 void WriteRules(QXmlStreamWriter& xml, const KeywordSet& set) {
-  for (const KeywordRule& rule : KeywordRules(set)) {
+  for (const HighlightRule& rule : HighlightRules(set)) {
+    const char* attribute = "Number";
+    switch (rule.kind) {
+      case RuleKind::kCommand:
+        attribute = "Command";
+        break;
+      case RuleKind::kFunction:
+        attribute = "Function";
+        break;
+      case RuleKind::kComment:
+        attribute = "Comment";
+        break;
+      case RuleKind::kString:
+        attribute = "String";
+        break;
+      case RuleKind::kNumber:
+        break;
+    }
     xml.writeStartElement("RegExpr");
-    xml.writeAttribute("attribute", rule.command ? "Command" : "Function");
+    xml.writeAttribute("attribute", attribute);
     xml.writeAttribute("context", "#stay");
     xml.writeAttribute("String", rule.pattern);
     xml.writeEndElement();
@@ -72,7 +90,8 @@ std::string WriteKateSyntax(const KeywordSet& set) {
   xml.writeStartElement("itemDatas");
   for (auto [name, style] :
        {std::pair{"Normal Text", "dsNormal"}, std::pair{"Command", "dsKeyword"},
-        std::pair{"Function", "dsFunction"}}) {
+        std::pair{"Function", "dsFunction"}, std::pair{"Comment", "dsComment"},
+        std::pair{"String", "dsString"}, std::pair{"Number", "dsDecVal"}}) {
     xml.writeStartElement("itemData");
     xml.writeAttribute("name", name);
     xml.writeAttribute("defStyleNum", style);
@@ -80,6 +99,15 @@ std::string WriteKateSyntax(const KeywordSet& set) {
   }
   xml.writeEndElement();  // itemDatas
   xml.writeEndElement();  // highlighting
+  // What Kate's "Comment" action puts before a line.
+  xml.writeStartElement("general");
+  xml.writeStartElement("comments");
+  xml.writeStartElement("comment");
+  xml.writeAttribute("name", "singleLine");
+  xml.writeAttribute("start", "'");
+  xml.writeEndElement();
+  xml.writeEndElement();  // comments
+  xml.writeEndElement();  // general
   xml.writeEndElement();  // language
   xml.writeEndDocument();
   return bytes.toStdString();

@@ -19,6 +19,11 @@ constexpr qsizetype kGroupCharacters = 30000;
 // Colours (RRGGBB) of the two kinds, bold like the editor's own keywords.
 constexpr char kCommandColour[] = "0000FF";
 constexpr char kFunctionColour[] = "8000FF";
+// Comments, numbers and strings (the first delimiter pair) as the editor's
+// own languages show them.
+constexpr char kCommentColour[] = "008000";
+constexpr char kNumberColour[] = "FF8000";
+constexpr char kStringColour[] = "808080";
 
 std::vector<QString> SplitIntoGroups(const std::vector<KeywordEntry>& entries, int groups) {
   std::vector<QString> out(groups);
@@ -93,7 +98,11 @@ std::string WriteNotepadPlusPlusSyntax(const KeywordSet& set) {
   xml.writeEndElement();  // Settings
 
   xml.writeStartElement("KeywordLists");
-  WriteList(xml, "Comments", "00 01 02 03 04");
+  // Line comments begin at "'" and, where the lists hold it, at REM; a
+  // string runs from '"' to the next '"' or the line's end.
+  WriteList(xml, "Comments",
+            RemStartsComment(set) ? QStringLiteral("00' 00REM 01 02 03 04")
+                                  : QStringLiteral("00' 01 02 03 04"));
   for (const char* name :
        {"Numbers, prefix1", "Numbers, prefix2", "Numbers, extras1", "Numbers, extras2",
         "Numbers, suffix1", "Numbers, suffix2", "Numbers, range", "Operators1", "Operators2"}) {
@@ -106,13 +115,15 @@ std::string WriteNotepadPlusPlusSyntax(const KeywordSet& set) {
   }
   for (int i = 1; i <= 8; ++i) WriteList(xml, QStringLiteral("Keywords%1").arg(i), groups[i]);
   WriteList(xml, "Delimiters",
-            "00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 22 23");
+            "00\" 01 02\" 02((EOL)) 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 "
+            "22 23");
   xml.writeEndElement();  // KeywordLists
 
   xml.writeStartElement("Styles");
-  for (const char* name : {"DEFAULT", "COMMENTS", "LINE COMMENTS", "NUMBERS"}) {
-    WriteStyle(xml, name, "000000", false);
-  }
+  WriteStyle(xml, "DEFAULT", "000000", false);
+  WriteStyle(xml, "COMMENTS", kCommentColour, false);
+  WriteStyle(xml, "LINE COMMENTS", kCommentColour, false);
+  WriteStyle(xml, "NUMBERS", kNumberColour, false);
   for (int i = 1; i <= 8; ++i) {
     WriteStyle(xml, QStringLiteral("KEYWORDS%1").arg(i), i % 2 ? kCommandColour : kFunctionColour,
                true);
@@ -121,7 +132,8 @@ std::string WriteNotepadPlusPlusSyntax(const KeywordSet& set) {
        {"OPERATORS", "FOLDER IN CODE1", "FOLDER IN CODE2", "FOLDER IN COMMENT"}) {
     WriteStyle(xml, name, "000000", false);
   }
-  for (int i = 1; i <= 8; ++i) {
+  WriteStyle(xml, "DELIMITERS1", kStringColour, false);
+  for (int i = 2; i <= 8; ++i) {
     WriteStyle(xml, QStringLiteral("DELIMITERS%1").arg(i), "000000", false);
   }
   xml.writeEndElement();  // Styles

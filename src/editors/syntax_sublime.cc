@@ -14,9 +14,8 @@ std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string
   }
   syntax.scope = std::string("source.") + kLanguageId;
   // Of the matches that start at the same place, the first pattern's wins.
-  for (const KeywordRule& rule : KeywordRules(set)) {
-    syntax.rules.push_back(
-        {rule.pattern.toStdString(), rule.command ? kCommandScope : kFunctionScope});
+  for (const HighlightRule& rule : HighlightRules(set)) {
+    syntax.rules.push_back({rule.pattern.toStdString(), ScopeOf(rule.kind)});
   }
   std::string error;
   std::optional<std::string> yaml = WriteSublimeYaml(syntax, error);

@@ -11,9 +11,8 @@ namespace qvx::syntax {
 std::string WriteTextMateSyntax(const KeywordSet& set) {
   QJsonArray patterns;
   // Of the matches that start at the same place, the first pattern's wins.
-  for (const KeywordRule& rule : KeywordRules(set)) {
-    patterns.append(QJsonObject{{"name", rule.command ? kCommandScope : kFunctionScope},
-                                {"match", rule.pattern}});
+  for (const HighlightRule& rule : HighlightRules(set)) {
+    patterns.append(QJsonObject{{"name", ScopeOf(rule.kind)}, {"match", rule.pattern}});
   }
   QJsonObject grammar{
       {"comment", HeaderComment(set)},

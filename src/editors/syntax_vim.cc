@@ -70,10 +70,13 @@ std::string WriteVimSyntax(const KeywordSet& set) {
   };
   std::vector<Item> matches;
   QString keyword_lines;
+  // REM begins a comment: a keyword item of it would win over the comment.
+  const bool rem_comment = RemStartsComment(set);
   for (auto [entries, group] : {std::pair{&set.commands, QStringLiteral("qvxbasicCommand")},
                                 std::pair{&set.functions, QStringLiteral("qvxbasicFunction")}}) {
     QStringList words;
     for (const auto& entry : *entries) {
+      if (rem_comment && IsRem(set, entry.text)) continue;
       if (FitsKeywordList(entry.text, with_rivals)) {
         words.append(entry.text);
       } else {
@@ -104,6 +107,14 @@ std::string WriteVimSyntax(const KeywordSet& set) {
   // and "."; above U+00FF Vim counts every character it does not class as
   // blank or punctuation (emoji too).
   out += QStringLiteral("syntax iskeyword @,48-57,_,36,46\n");
+  // Comments from "'", strings and numbers come before the keywords: where
+  // a keyword starts at the same place, the keyword wins. A string ends at
+  // its closing quote or at the line's end.
+  out += QStringLiteral(
+      "syntax match qvxbasicComment /'.*/\n"
+      "syntax match qvxbasicString /\"[^\"]*\"\\=/\n"
+      "syntax match qvxbasicNumber "
+      "/\\k\\@<!\\%(\\d\\+\\%(\\.\\d*\\)\\=\\|\\.\\d\\+\\)\\%([eE][-+]\\=\\d\\+\\)\\=\\k\\@!/\n");
   out += keyword_lines;
   // A match counts only where no word character stands right before or
   // after it.
@@ -111,9 +122,16 @@ std::string WriteVimSyntax(const KeywordSet& set) {
     out += QStringLiteral("syntax match ") + item.group + QStringLiteral(" /\\V\\k\\@<!") +
            VimLiteral(*item.text) + QStringLiteral("\\k\\@!/\n");
   }
+  // Defined last, so it wins over every keyword that starts where it does.
+  if (rem_comment) {
+    out += QStringLiteral("syntax match qvxbasicComment /\\k\\@<!REM\\k\\@!.*/\n");
+  }
   out += QStringLiteral(
       "\nhighlight default link qvxbasicCommand Statement\n"
-      "highlight default link qvxbasicFunction Function\n\n"
+      "highlight default link qvxbasicFunction Function\n"
+      "highlight default link qvxbasicComment Comment\n"
+      "highlight default link qvxbasicString String\n"
+      "highlight default link qvxbasicNumber Number\n\n"
       "let b:current_syntax = 'qvxbasic'\n"
       "let &cpo = s:cpo_save\n"
       "unlet s:cpo_save\n");

@@ -20,5 +20,25 @@ std::string WriteNotepadPlusPlusSyntax(const KeywordSet& set);
 // Scope names of the TextMate family (TextMate, VS Code, Sublime Text).
 inline constexpr char kCommandScope[] = "keyword.control.qvxbasic";
 inline constexpr char kFunctionScope[] = "support.function.builtin.qvxbasic";
+inline constexpr char kCommentScope[] = "comment.line.qvxbasic";
+inline constexpr char kStringScope[] = "string.quoted.double.qvxbasic";
+inline constexpr char kNumberScope[] = "constant.numeric.qvxbasic";
+
+// The scope of a rule's kind.
+inline const char* ScopeOf(RuleKind kind) {
+  switch (kind) {
+    case RuleKind::kCommand:
+      return kCommandScope;
+    case RuleKind::kFunction:
+      return kFunctionScope;
+    case RuleKind::kComment:
+      return kCommentScope;
+    case RuleKind::kString:
+      return kStringScope;
+    case RuleKind::kNumber:
+      break;
+  }
+  return kNumberScope;
+}
 
 }  // namespace qvx::syntax

@@ -137,11 +137,11 @@ QByteArray PackageJson(const SyntaxInput& input, const std::vector<std::string>&
 }
 
 // Words as the keywords spell them, so completion takes "MID$" and "dht.hum"
-// whole.
+// whole; "'" begins a line comment (Toggle Line Comment).
 QByteArray LanguageConfiguration() {
-  return QJsonDocument(
-             QJsonObject{{"wordPattern",
-                          QJsonObject{{"pattern", "[\\p{L}\\p{M}\\p{Nd}_$.]+"}, {"flags", "u"}}}})
+  const QJsonObject words{{"pattern", "[\\p{L}\\p{M}\\p{Nd}_$.]+"}, {"flags", "u"}};
+  const QJsonObject comments{{"lineComment", "'"}};
+  return QJsonDocument(QJsonObject{{"comments", comments}, {"wordPattern", words}})
       .toJson(QJsonDocument::Indented);
 }
 

@@ -1,7 +1,9 @@
 """GtkSourceView 5: loads qvxbasic.lang through a LanguageManager search path
 (with the system's specs for def.lang), highlights a Buffer under a style
-scheme that gives def:keyword and def:builtin colours of their own, and reads
-the colour of the tags on every character. Runs under Debian's python3
+scheme that gives def:keyword, def:builtin, def:comment, def:string and
+def:number colours of their own, and reads the colour of the tags on every
+character, and whether spell checkers would check it (only comments and
+strings). Runs under Debian's python3
 (python3-gi, gir1.2-gtksource-5)."""
 import pathlib
 
@@ -17,9 +19,17 @@ SCHEME = """<?xml version="1.0" encoding="UTF-8"?>
 <style-scheme id="qvx-check" name="qvx check" version="1.0">
   <style name="def:keyword" foreground="#ff0000"/>
   <style name="def:builtin" foreground="#00ff00"/>
+  <style name="def:comment" foreground="#0000ff"/>
+  <style name="def:string" foreground="#ffff00"/>
+  <style name="def:number" foreground="#00ffff"/>
 </style-scheme>
 """
-COLOURS = {(1.0, 0.0, 0.0): syntax_cases.COMMAND, (0.0, 1.0, 0.0): syntax_cases.FUNCTION}
+COLOURS = {(1.0, 0.0, 0.0): syntax_cases.COMMAND, (0.0, 1.0, 0.0): syntax_cases.FUNCTION,
+           (0.0, 0.0, 1.0): syntax_cases.COMMENT, (1.0, 1.0, 0.0): syntax_cases.STRING,
+           (0.0, 1.0, 1.0): syntax_cases.NUMBER}
+# Spell checkers pass over text of this class: keywords and code carry it,
+# comments and strings do not.
+NO_SPELL = "no-spell-check"
 
 
 def colour_lines(folder, lines, lists):
@@ -32,7 +42,8 @@ def colour_lines(folder, lines, lists):
     language = languages.get_language("qvxbasic")
     assert language is not None and language.get_name() == "QVX Basic", "qvxbasic.lang not loaded"
     fallbacks = {language.get_style_fallback(i) for i in language.get_style_ids()}
-    assert fallbacks == {"def:keyword", "def:builtin"}, f"styles map to {fallbacks}"
+    assert fallbacks == {"def:keyword", "def:builtin", "def:comment", "def:string",
+                         "def:decimal"}, f"styles map to {fallbacks}"
     schemes = GtkSource.StyleSchemeManager()
     schemes.set_search_path([str(schemes_folder)])
     buffer = GtkSource.Buffer.new_with_language(language)
@@ -52,6 +63,9 @@ def colour_lines(folder, lines, lists):
                 if tag.props.foreground_set:
                     rgba = tag.props.foreground_rgba
                     kind = COLOURS.get((rgba.red, rgba.green, rgba.blue), "?")
+            spelled = not buffer.iter_has_context_class(it, NO_SPELL)
+            if spelled != (kind in (syntax_cases.COMMENT, syntax_cases.STRING)):
+                kind = "?"  # spell-checked where it should not be, or the other way round
             colours.append(kind)
         it.forward_char()
     return out

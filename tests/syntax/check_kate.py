@@ -1,6 +1,6 @@
 """KSyntaxHighlighting: kate-syntax-highlighter (libkf5syntaxhighlighting-tools)
-finds qvxbasic.xml and a theme of our own (dsKeyword red, dsFunction green,
-every other style black) through XDG_DATA_HOME, writes HTML, and the colour
+finds qvxbasic.xml and a theme of our own (dsKeyword, dsFunction, dsComment,
+dsString and dsDecVal each a colour of its own, every other style black) through XDG_DATA_HOME, writes HTML, and the colour
 of the span around every character is read back."""
 import html.parser
 import json
@@ -15,8 +15,11 @@ STYLES = ["Normal", "Keyword", "Function", "Variable", "ControlFlow", "Operator"
           "VerbatimString", "SpecialString", "Import", "DataType", "DecVal", "BaseN", "Float",
           "Constant", "Comment", "Documentation", "Annotation", "CommentVar", "RegionMarker",
           "Information", "Warning", "Alert", "Others", "Error"]
-COLOURS = {"Keyword": "#ff0000", "Function": "#00ff00"}
-KINDS = {"#ff0000": syntax_cases.COMMAND, "#00ff00": syntax_cases.FUNCTION}
+COLOURS = {"Keyword": "#ff0000", "Function": "#00ff00", "Comment": "#0000ff", "String": "#ffff00",
+           "DecVal": "#00ffff"}
+KINDS = {"#ff0000": syntax_cases.COMMAND, "#00ff00": syntax_cases.FUNCTION,
+         "#0000ff": syntax_cases.COMMENT, "#ffff00": syntax_cases.STRING,
+         "#00ffff": syntax_cases.NUMBER}
 
 
 class Colours(html.parser.HTMLParser):

@@ -1,6 +1,7 @@
 """Sublime Text syntax: Debian's bat (syntect inside) builds its cache from a
 source folder holding qvxbasic.sublime-syntax and a theme of our own
-(keyword red, support.function green, all else black), then colours the
+(keyword, support.function, comment, string and constant.numeric each a
+colour of its own, all else black), then colours the
 lines; the 24-bit colour of every character is read from its output."""
 import os
 import pathlib
@@ -23,10 +24,18 @@ THEME = """<?xml version="1.0" encoding="UTF-8"?>
       <key>settings</key><dict><key>foreground</key><string>#FF0000</string></dict></dict>
     <dict><key>scope</key><string>support.function</string>
       <key>settings</key><dict><key>foreground</key><string>#00FF00</string></dict></dict>
+    <dict><key>scope</key><string>comment</string>
+      <key>settings</key><dict><key>foreground</key><string>#0000FF</string></dict></dict>
+    <dict><key>scope</key><string>string</string>
+      <key>settings</key><dict><key>foreground</key><string>#FFFF00</string></dict></dict>
+    <dict><key>scope</key><string>constant.numeric</string>
+      <key>settings</key><dict><key>foreground</key><string>#00FFFF</string></dict></dict>
   </array>
 </dict></plist>
 """
-KINDS = {"255;0;0": syntax_cases.COMMAND, "0;255;0": syntax_cases.FUNCTION}
+KINDS = {"255;0;0": syntax_cases.COMMAND, "0;255;0": syntax_cases.FUNCTION,
+         "0;0;255": syntax_cases.COMMENT, "255;255;0": syntax_cases.STRING,
+         "0;255;255": syntax_cases.NUMBER}
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
 
 

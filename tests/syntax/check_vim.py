@@ -1,5 +1,6 @@
 """Vim: sources qvxbasic.vim in `vim -es -u NONE -N` and reads the highlight
-group of every character through synIDattr(synIDtrans(synID(...)))."""
+group of every character through synIDattr(synIDtrans(synID(...))):
+Statement, Function, Comment, String and Number."""
 import os
 import pathlib
 import subprocess
@@ -10,13 +11,14 @@ SCRIPT = r"""
 set encoding=utf-8
 execute 'edit ' . fnameescape($QVX_LINES)
 execute 'source ' . fnameescape($QVX_SYNTAX)
+let s:kinds = {'Statement': 'C', 'Function': 'F', 'Comment': '#', 'String': 'S', 'Number': 'N'}
 let s:out = []
 for s:lnum in range(1, line('$'))
   let s:text = getline(s:lnum)
   let s:colours = ''
   for s:i in range(strchars(s:text, 1))
     let s:name = synIDattr(synIDtrans(synID(s:lnum, byteidxcomp(s:text, s:i) + 1, 1)), 'name')
-    let s:colours .= s:name ==# 'Statement' ? 'C' : s:name ==# 'Function' ? 'F' : '.'
+    let s:colours .= get(s:kinds, s:name, '.')
   endfor
   call add(s:out, s:colours)
 endfor

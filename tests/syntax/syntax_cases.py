@@ -7,12 +7,14 @@ Every check script runs as  python3 check_ENGINE.py WRITE_SYNTAX_FILES SAMPLE_DI
 and exits 1 with a report of the first differences."""
 import json
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
 import unicodedata
 
 COMMAND, FUNCTION, NONE = "C", "F", "."
+COMMENT, STRING, NUMBER = "#", "S", "N"
 
 # Keywords the naive patterns get wrong: "$", ".", "\", blanks, a leading
 # digit, non-ASCII letters, one keyword the prefix of another within a kind
@@ -62,32 +64,63 @@ def keyword_list(sample_dir, case_sensitive):
             "functions": functions + AWKWARD_FUNCTIONS, "case_sensitive": case_sensitive}
 
 
-def reference_colours(line, keywords, case_sensitive):
-    """What the rule says: scanning from the left, a keyword counts where no
-    word character stands right before or after it; the longest one wins."""
+NUMBER_TEXT = re.compile(r"(?:[0-9]+(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?")
+
+
+def reference_colours(line, keywords, case_sensitive, word_character=None, rem_comments=True):
+    """What the rule says, scanning from the left. At each place, in this
+    order: REM (where a keyword) begins a comment to the line's end; a
+    keyword counts where no word character stands right before or after it,
+    the longest one winning; "'" begins a comment to the line's end; '"'
+    begins a string up to the next '"' or the line's end; a decimal number
+    (12, 3.5, .5, 1E+5) counts between word edges."""
+    word_character = word_character or is_word_character
     fold = (lambda s: s) if case_sensitive else (lambda s: s.lower())
     table = {}
     for kind in (FUNCTION, COMMAND):  # a command wins over an equal function
         for word in keywords[kind]:
             table[fold(word)] = kind
+    rem = fold("REM") if rem_comments and fold("REM") in table else None
     by_length = sorted(table, key=len, reverse=True)
     folded = fold(line)
+
+    def edge_after(end):
+        return end == len(line) or not word_character(line[end])
+
     colours, i = [], 0
     while i < len(line):
-        if i == 0 or not is_word_character(line[i - 1]):
-            for word in by_length:
-                end = i + len(word)
-                if folded.startswith(word, i) and (end == len(line) or
-                                                   not is_word_character(line[end])):
-                    colours.append(table[word] * len(word))
-                    i = end
-                    break
-            else:
-                colours.append(NONE)
-                i += 1
-        else:
-            colours.append(NONE)
-            i += 1
+        at_edge = i == 0 or not word_character(line[i - 1])
+        if at_edge and rem and folded.startswith(rem, i) and edge_after(i + len(rem)):
+            colours.append(COMMENT * (len(line) - i))
+            break
+        if at_edge:
+            word = next((w for w in by_length
+                         if folded.startswith(w, i) and edge_after(i + len(w))), None)
+            if word is not None:
+                colours.append(table[word] * len(word))
+                i += len(word)
+                continue
+        if line[i] == "'":
+            colours.append(COMMENT * (len(line) - i))
+            break
+        if line[i] == '"':
+            close = line.find('"', i + 1)
+            end = len(line) if close < 0 else close + 1
+            colours.append(STRING * (end - i))
+            i = end
+            continue
+        if at_edge:
+            ends = [i + len(m.group(0)) for m in [NUMBER_TEXT.match(line, i)] if m]
+            # The longest prefix of the match that ends at a word edge.
+            number_end = next((e for e in range(ends[0], i, -1)
+                               if NUMBER_TEXT.fullmatch(line, i, e) and edge_after(e)),
+                              None) if ends else None
+            if number_end is not None:
+                colours.append(NUMBER * (number_end - i))
+                i = number_end
+                continue
+        colours.append(NONE)
+        i += 1
     return "".join(colours)
 
 
@@ -111,7 +144,7 @@ def test_lines(lists):
             lines.append(f" {glued} ")
     lines.append(" ".join(words))
     lines.append(lists["version"])
-    return lines
+    return lines + CODE_LINES
 
 
 # Lines whose colours are written out by hand, to keep the model honest.
@@ -119,14 +152,24 @@ HAND_CHECKED = [
     (" PRINT ", ".CCCCC."), (" print ", ".CCCCC."), (" PrInT ", ".CCCCC."),
     (" PRINTX XPRINT PRINT_1 ", "......................."),
     (" end if ", ".CCCCCC."), (" end ifx ", ".CCC....."),
-    (" LEN$(1) ", ".FFFF...."), (" dht.hum dht dht.x ", ".FFFFFFF.CCC......."),
+    (" LEN$(1) ", ".FFFF.N.."), (" dht.hum dht dht.x ", ".FFFFFFF.CCC......."),
     (" a\\b a\\ ", ".CCC.C.."), (" on error on x y z x y x ", ".CCCCCCCC.FF.CCCCC.FFF.C."),
     (" 3d 3dx café cafés ", ".CC.....FFFF......."),
+    (' PRINT "a PRINT b" 12 3.5 x1 1.2.3 1E+5 .5 \' PRINT c',
+     ".CCCCC.SSSSSSSSSSS.NN.NNN..........NNNN.NN.#########"),
+    (' PRINT "open', ".CCCCC.SSSSS"),
+    (" REM PRINT x", ".###########"), (" y: rem", "....###"), (" REMARK REM.1 ", "." * 14),
 ]
 
 
+# Lines that every engine colours: a string holding a keyword, numbers,
+# both kinds of comment (REM is a command of the sample sources).
+CODE_LINES = [' PRINT "a PRINT b", 12, 3.5 \' PRINT comment', "REM PRINT x", " x = 1: rem y",
+              ' LEN$("(") 1E+5 .5 x1 1.2.3', ' "open LEN$(1']
+
+
 def check_model(lists):
-    keywords = {COMMAND: lists["commands"], FUNCTION: lists["functions"]}
+    keywords = {COMMAND: lists["commands"] + ["REM"], FUNCTION: lists["functions"]}
     for line, want in HAND_CHECKED:
         got = reference_colours(line, keywords, False)
         assert got == want, f"reference model: {line!r} gives {got!r}, want {want!r}"

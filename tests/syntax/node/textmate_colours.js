@@ -1,6 +1,7 @@
 // Tokenizes lines with VS Code's TextMate engine (vscode-textmate on
 // vscode-oniguruma) under a grammar file, and prints one string per line:
-// C for a character in a keyword.* scope, F for support.function.*, . else.
+// C for a character in a keyword.* scope, F for support.function.*, # for
+// comment.*, S for string.*, N for constant.numeric.*, . else.
 //   node textmate_colours.js GRAMMAR.json SCOPE LINES.txt
 'use strict';
 const fs = require('fs');
@@ -36,6 +37,9 @@ async function main() {
       let kind = '.';
       if (token.scopes.some((s) => s.startsWith('keyword.'))) kind = 'C';
       if (token.scopes.some((s) => s.startsWith('support.function.'))) kind = 'F';
+      if (token.scopes.some((s) => s.startsWith('comment.'))) kind = '#';
+      if (token.scopes.some((s) => s.startsWith('string.'))) kind = 'S';
+      if (token.scopes.some((s) => s.startsWith('constant.numeric.'))) kind = 'N';
       for (let i = token.startIndex; i < Math.min(token.endIndex, line.length); i++) units[i] = kind;
     }
     let colours = '';
