@@ -25,7 +25,7 @@ FAULTS = []
 COMMANDS = ["PRINT", "GOTO", "end if", "ON"]
 FUNCTIONS = ["LEN$", "dht.hum", "ABS"]
 VERSION = "QVX test 1.0"
-PROGRAM = "PRINT LEN$(x)\nLEN\nx = dht.hu\n"
+PROGRAM = "PRINT LEN$(x)\nLEN\nx = dht.hu\nle\n"
 
 
 def check(condition, what):
@@ -74,7 +74,9 @@ let s:out.omni_dot = map(QvxbasicComplete(0, 'dht.hu'), 'v:val.word')
 let s:out.omni_len = map(QvxbasicComplete(0, 'len'), 'v:val.word')
 call feedkeys("2GA\<C-N>\<Esc>", 'xt')
 call feedkeys("3GA\<C-N>\<Esc>", 'xt')
-let s:out.ctrl_n = [getline(2), getline(3)]
+call feedkeys("4GA\<C-N>\<Esc>", 'xt')
+let s:out.ctrl_n = [getline(2), getline(3), getline(4)]
+let s:out.ignorecase = &ignorecase
 call writefile([json_encode(s:out)], $QVX_OUT)
 qall!
 """
@@ -104,7 +106,10 @@ def check_vim(work, env, name="prog.bas"):
         check(got["start"] == 4, f"{name}: omni-completion starts at {got['start']}")
         check(got["omni_dot"] == ["dht.hum"], f"{name}: omni for dht.hu gives {got['omni_dot']}")
         check(got["omni_len"] == ["LEN$"], f"{name}: omni for len gives {got['omni_len']}")
-        check(got["ctrl_n"] == ["LEN$", "x = dht.hum"], f"{name}: CTRL-N gives {got['ctrl_n']}")
+        # "le" completes in the case typed; 'ignorecase' is back as it was.
+        check(got["ctrl_n"] == ["LEN$", "x = dht.hum", "len$"],
+              f"{name}: CTRL-N gives {got['ctrl_n']}")
+        check(got["ignorecase"] == 0, f"{name}: 'ignorecase' left on after insert mode")
 
 
 GTKSOURCEVIEW = """
@@ -203,8 +208,9 @@ def load(path):
     return key_file
 filetype = load(conf)
 print("lexer", filetype.get_string("settings", "lexer_filetype"))
-print("keywords", filetype.get_string("keywords", "keywords"))
-print("user1", filetype.get_string("keywords", "user1"))
+print("instructions", filetype.get_string("keywords", "instructions"))
+print("registers", filetype.get_string("keywords", "registers"))
+print("comment", filetype.get_string("lexer_properties", "lexer.as.comment.character"))
 print("wordchars", filetype.get_string("settings", "wordchars"))
 # Geany takes the built-in filetypes in their order, its own file's keys
 # overridden by the user's, then custom ones, and "None" (plain text) last.
@@ -235,10 +241,13 @@ def check_geany(home, env, name="prog.bas"):
     if not check(result.returncode == 0, f"GLib's key-file parser: {result.stderr}"):
         return
     got = dict(line.split(" ", 1) for line in result.stdout.splitlines())
-    check(got["lexer"] == "FreeBasic", f"geany: lexer {got['lexer']}")
-    check(set(got["keywords"].split()) == {"print", "goto", "on"},
-          f"geany: keywords {got['keywords']!r}")
-    check(set(got["user1"].split()) == {"len$", "dht.hum", "abs"}, f"geany: user1 {got['user1']!r}")
+    # Geany's colours themselves are checked in Geany (check_geany.py); LEN$
+    # and "end if" it can't colour, so they are not in the lists.
+    check(got["lexer"] == "ASM" and got["comment"] == "'", f"geany: lexer {got['lexer']}")
+    check(set(got["instructions"].split()) == {"print", "goto", "on"},
+          f"geany: commands {got['instructions']!r}")
+    check(set(got["registers"].split()) == {"dht.hum", "abs"},
+          f"geany: functions {got['registers']!r}")
     check("$" in got["wordchars"] and "." in got["wordchars"], "geany: wordchars")
     check(got["chosen"] == "QVXBasic", f"geany opens {name} as {got['chosen']}")
     tags = (geany / "tags/qvxbasic.bas.tags").read_text(encoding="utf-8").splitlines()
