@@ -674,6 +674,10 @@ class Session {
                         from.mode);
       }
     }
+    for (const Served& served : served_) {
+      const std::string note = served.failed ? std::string() : UncolouredNote(served.editor);
+      if (!note.empty()) lines.push_back(note);
+    }
     if (!skipped.empty()) {
       std::string names;
       for (Editor editor : skipped)
@@ -718,15 +722,15 @@ class Session {
                "Blocked Servers";
       case Editor::kGeany:
         return "files that Geany reopens from its last session keep their old filetype: close "
-               "and open them again, or choose Document > Set Filetype > QVXBasic" +
-               GeanyUncolouredNote();
+               "and open them again, or choose Document > Set Filetype > QVXBasic";
       default:
         return {};
     }
   }
 
-  // The keywords Geany can't colour, how many and why; empty when none.
-  std::string GeanyUncolouredNote() const {
+  // The keywords `editor` can't colour, how many and why; empty when none.
+  std::string UncolouredNote(Editor editor) const {
+    if (editor != Editor::kGeany) return {};
     const std::vector<std::u16string> words = GeanyUncolouredKeywords(setup_.keywords);
     if (words.empty()) return {};
     std::string shown;
@@ -734,9 +738,9 @@ class Session {
       shown += (i > 0 ? ", " : "") + QString::fromStdU16String(words[i]).toStdString();
     }
     if (words.size() > 3) shown += ", ...";
-    return "; " + std::to_string(words.size()) + (words.size() == 1 ? " keyword" : " keywords") +
-           " (" + shown +
-           ") stay uncoloured in Geany, whose lexers read no word with \"$\", a blank or a "
+    return "geany leaves " + std::to_string(words.size()) +
+           (words.size() == 1 ? " keyword" : " keywords") + " (" + shown +
+           ") uncoloured: its lexers read no word with \"$\", a blank or a "
            "letter beyond ASCII and take a word that starts with a digit for a number (Geany "
            "still completes them)";
   }

@@ -190,7 +190,7 @@ def main():
             check(install.returncode == 0, f"install geany: {install.stdout}{install.stderr}")
             check("  geany took over *.bas from Geany's FreeBasic filetype"
                   in install.stdout.splitlines(), f"install does not say so:\n{install.stdout}")
-            check("2 keywords (LEN$, end if) stay uncoloured in Geany" in install.stdout,
+            check("  geany leaves 2 keywords (LEN$, end if) uncoloured: " in install.stdout,
                   f"install does not name what Geany can't colour:\n{install.stdout}")
             got = chosen_filetype(display, work, env, program)
             check(got == "QVXBasic", f"after install, Geany opens prog.bas as {got}")

@@ -134,5 +134,43 @@ TEST(CompletionFilesTest, TagsAreSortedByBytes) {
   EXPECT_NE(tags.find("!_TAG_FILE_SORTED\t1\t"), std::string::npos);
 }
 
+// Geany colours what its assembler lexer reads as one word (ASCII letters,
+// digits, "_" and ".", not starting with a digit); the rest is named, and
+// left out of the filetype's lists, where it could never match.
+TEST(CompletionFilesTest, GeanyListsOnlyWhatItCanColour) {
+  SyntaxInput input;
+  input.commands = {u"PRINT", u"_TRACE", u"end if", u"9LIVES", u".x", u".5e"};
+  input.functions = {u"dht.hum", u"LEN$", u"café", u"ABS"};
+  const auto uncoloured = GeanyUncolouredKeywords(input);
+  EXPECT_EQ(uncoloured,
+            (std::vector<std::u16string>{u".5e", u"9LIVES", u"LEN$", u"café", u"end if"}));
+  const std::string filetype = WriteGeanyFiletype(input, {"bas"});
+  EXPECT_NE(filetype.find("\ninstructions=.x print _trace\n"), std::string::npos) << filetype;
+  EXPECT_NE(filetype.find("\nregisters=abs dht.hum\n"), std::string::npos) << filetype;
+  EXPECT_NE(filetype.find("\nlexer_filetype=ASM\n"), std::string::npos);
+}
+
+// Geany finds tags by a prefix of the same case: unless the list is case
+// sensitive, each keyword comes in lower and upper case too, sorted by bytes.
+TEST(CompletionFilesTest, GeanyTagsHoldEachCase) {
+  SyntaxInput input;
+  input.functions = {u"Chr$"};
+  input.commands = {u"print"};
+  auto names = [](const std::string& tags) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < tags.size();) {
+      const size_t end = tags.find('\n', at);
+      const std::string line = tags.substr(at, end - at);
+      at = end + 1;
+      if (!line.starts_with("!_TAG_")) out.push_back(line.substr(0, line.find('\t')));
+    }
+    return out;
+  };
+  EXPECT_EQ(names(WriteGeanyTags(input)),
+            (std::vector<std::string>{"CHR$", "Chr$", "PRINT", "chr$", "print"}));
+  input.case_sensitive = true;
+  EXPECT_EQ(names(WriteGeanyTags(input)), (std::vector<std::string>{"Chr$", "print"}));
+}
+
 }  // namespace
 }  // namespace qvx

@@ -166,6 +166,9 @@ TEST_F(EditorInstallTest, SummarySaysWhatWasTakenOverAndWhatIsLeftToDo) {
   const std::vector<std::string> expected = {
       "  vim took over *.bas from Vim's BASIC filetypes (basic, freebasic, qb64, vb)",
       "  kate took over *.bas from KSyntaxHighlighting's FreeBASIC",
+      "  geany leaves 2 keywords (MID$, end if) uncoloured: its lexers read no word with \"$\", "
+      "a blank or a letter beyond ASCII and take a word that starts with a digit for a number "
+      "(Geany still completes them)",
       "  skipped, as neither their programs nor their folders are here: neovim, gtksourceview, "
       "sublime, vscode, notepadpp",
       "  next for vim: ~/.vimrc lacks \"filetype plugin on\": add it, or Vim neither detects nor "
