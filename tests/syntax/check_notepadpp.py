@@ -2,7 +2,7 @@
 parsed with xml.etree and checked against the import format of the UDL
 manual: the lists and styles of a 2.1 export, caseIgnored, multi-part
 keywords in double quotes, commands in Keywords1 and functions in
-Keywords2, a long list carried on in the spare groups with the same style,
+Keywords2, "'" and REM (where listed) comments, '"' strings, a long list carried on in the spare groups with the same style,
 and no group past 30,000 characters."""
 import pathlib
 import sys
@@ -66,8 +66,18 @@ def check(path, lists):
         got[kind] += words_of(groups[f"Keywords{i}"])
         same = styles["KEYWORDS1" if i % 2 else "KEYWORDS2"]
         assert styles[f"KEYWORDS{i}"]["fgColor"] == same["fgColor"], f"KEYWORDS{i} styled apart"
-    colours = {styles[n]["fgColor"] for n in ("DEFAULT", "KEYWORDS1", "KEYWORDS2")}
-    assert len(colours) == 3, "commands, functions and plain text need colours of their own"
+    colours = {styles[n]["fgColor"] for n in ("DEFAULT", "KEYWORDS1", "KEYWORDS2", "LINE COMMENTS",
+                                              "DELIMITERS1", "NUMBERS")}
+    assert len(colours) == 6, "commands, functions, comments, strings, numbers and plain text " \
+        "need colours of their own"
+    # "'" opens a line comment, and REM does where the lists hold it; the
+    # first delimiter is a string from '"' to '"' or the line's end.
+    fold = (lambda w: w) if lists["case_sensitive"] else (lambda w: w.upper())
+    rem = any(fold(w) == "REM" for w in lists["commands"] + lists["functions"])
+    openers = [w for w in groups["Comments"].split() if w.startswith("00") and len(w) > 2]
+    assert openers == (["00'", "00REM"] if rem else ["00'"]), groups["Comments"]
+    assert groups["Delimiters"].split()[:4] == ['00"', "01", '02"', "02((EOL))"], \
+        groups["Delimiters"]
     want = syntax_cases.expected_lists(syntax_cases.drop_unwritable(lists))
     for kind in ("commands", "functions"):
         # A double quote or a control character can't stand in a group.
