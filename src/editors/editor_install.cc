@@ -720,6 +720,11 @@ class Session {
         return "Kate asks before it starts the language server for a QVX Basic file: answer "
                "yes, or allow it under Settings > Configure Kate > LSP Client > Allowed & "
                "Blocked Servers";
+      case Editor::kGtkSourceView:
+        // Mousepad starts with the colour scheme "None", which colours nothing.
+        if (FindProgram(setup_.folders.path, "mousepad").empty()) return {};
+        return "Mousepad colours QVX Basic files only under a colour scheme: choose one under "
+               "View > Color Scheme (its first, None, colours nothing)";
       case Editor::kGeany:
         return "files that Geany reopens from its last session keep their old filetype: close "
                "and open them again, or choose Document > Set Filetype > QVXBasic";

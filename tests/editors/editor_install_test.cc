@@ -201,6 +201,27 @@ TEST_F(EditorInstallTest, SummarySaysWhatWasTakenOverAndWhatIsLeftToDo) {
   EXPECT_EQ(SummaryOf(report), done);
 }
 
+// Mousepad colours nothing until a colour scheme is chosen: where it is on
+// the PATH, install's summary says where to choose one.
+TEST_F(EditorInstallTest, MousepadUsersHearOfTheColourScheme) {
+  const std::string line =
+      "  next for gtksourceview: Mousepad colours QVX Basic files only under a colour scheme: "
+      "choose one under View > Color Scheme (its first, None, colours nothing)";
+  auto next_lines = [this] {
+    std::vector<std::string> out;
+    for (const std::string& text : SummaryOf(InstallEditors({Editor::kGtkSourceView}, setup_)))
+      if (text.starts_with("  next for gtksourceview")) out.push_back(text);
+    return out;
+  };
+  EXPECT_EQ(next_lines(), std::vector<std::string>{});
+  const fs::path bin = dir_ / "bin";
+  fs::create_directory(bin);
+  dir_.Write("bin/mousepad", "#!/bin/sh\n");
+  fs::permissions(bin / "mousepad", fs::perms::owner_all);
+  setup_.folders.path = bin.string();
+  EXPECT_EQ(next_lines(), std::vector<std::string>{line});
+}
+
 // Vim's next step comes and goes with the vimrc: none without one (Vim's
 // defaults turn both on), the missing lines named otherwise.
 TEST_F(EditorInstallTest, VimsNextStepReadsTheVimrc) {
