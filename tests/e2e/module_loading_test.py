@@ -208,9 +208,9 @@ def main():
                % (sublime.returncode, sublime.stderr))
 
         # A module that is missing, cut short (its segments past the end of
-        # the file, which the loader would map and fault on) or of another
-        # interface version, or with an empty entry: each use fails with one line naming the module,
-        # and nothing crashes.
+        # the file, which the loader would map and fault on), of another
+        # interface version or with an empty entry in its table: each use
+        # fails with one line naming the module, and nothing crashes.
         with open(args.wrong_version_module, "rb") as f:
             wrong_bytes = f.read()
         with open(args.null_entry_module, "rb") as f:
