@@ -7,9 +7,9 @@
 #include "base/text_codec.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_strings.h"
-#include "cli/result_text.h"
 #include "cli/source_keywords.h"
 #include "cli/write_output.h"
+#include "commands/editor_input.h"
 #include "editors/completion_files.h"
 #include "editors/editor_install.h"
 
