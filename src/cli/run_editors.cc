@@ -47,7 +47,9 @@ int Report(const InstallReport& report) {
 }  // namespace
 
 int RunEditorFile(const CliRequest& request, const Settings& settings) {
-  const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
+  std::string err;
+  const std::optional<std::vector<FoundKeyword>> keywords =
+      ShownKeywords(TreeKeywords(settings, &err), err, request.quiet);
   if (!keywords) return kFailed;
   const SyntaxInput input = EditorInput(*keywords, request.case_sensitive, request.extensions);
   std::string error;
@@ -95,7 +97,9 @@ std::vector<std::string> LanguageServerCommand(const CliRequest& request,
 int RunInstall(const CliRequest& request, const Settings& settings) {
   std::optional<EditorSetup> setup = SetupOf(request);
   if (!setup) return kFailed;
-  const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
+  std::string err;
+  const std::optional<std::vector<FoundKeyword>> keywords =
+      ShownKeywords(TreeKeywords(settings, &err), err, request.quiet);
   if (!keywords) return kFailed;
   setup->keywords = EditorInput(*keywords, request.case_sensitive, request.extensions);
   setup->lsp_command = LanguageServerCommand(request, settings);

@@ -18,10 +18,7 @@ std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string
     syntax.rules.push_back(
         {rule.pattern.toStdString(), rule.command ? kCommandScope : kFunctionScope});
   }
-  std::string error;
-  std::optional<std::string> yaml = WriteSublimeYaml(syntax, error);
-  if (!yaml && err != nullptr) *err = error;
-  return yaml;
+  return WriteSublimeYaml(syntax, err);
 }
 
 }  // namespace qvx::syntax
