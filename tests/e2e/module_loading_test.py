@@ -123,7 +123,8 @@ def check_window(binary, tmp, expect):
             pane = read_pane(display, main).split("\r\n")
             expect(pane[:3] == ["Downloading, please wait...", "File download started...",
                                 "File download failed!"]
-                   and len(pane) == 4 and pane[3].startswith("cannot load libqvxkeywords-io.so: "),
+                   and len(pane) == 5 and pane[3].startswith("cannot load libqvxkeywords-io.so: ")
+                   and pane[4] == "Install the program again to bring it back.",
                    "the window's pane with the module cut short: %r" % pane)
             expect(app.proc.poll() is None, "the window ended (%s)" % app.proc.returncode)
             app.close("the window after the failed download")

@@ -146,7 +146,9 @@ TEST_F(ProgressDialogTest, ShowsGrowingBytesAndCancelEndsTheDownloadWithNothingL
   EXPECT_EQ(lines,
             (QStringList{QStringLiteral("Downloading, please wait..."),
                          QStringLiteral("File download started..."),
-                         QStringLiteral("File download failed!"), QStringLiteral("cancelled")}));
+                         QStringLiteral("File download failed!"),
+                         QStringLiteral("The download was cancelled."),
+                         QStringLiteral("The archive and the sources are as they were.")}));
   EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
   EXPECT_EQ(state.keywords, KeywordList{u"kept"});
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
@@ -178,11 +180,17 @@ TEST_F(ProgressDialogTest, AnErrorAnswerStaysOnScreenAndTheListStaysForSort) {
   // A fast answer never flashes the dialog: it comes up only once the
   // command has run for half a second (which a busy machine may take).
   for (const qint64 ms : shows.after_press_ms) EXPECT_GE(ms, 500);
-  const QStringList lines = PaneLines();
-  ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  // The reason names the address, so that the user knows what to check.
-  EXPECT_EQ(lines[3], QString::fromStdString("HTTP status 404 (" + server.Http() + "/missing)"));
+  // The specified lines stay as they are; under them what went wrong in
+  // plain words, the address and where to change it.
+  EXPECT_EQ(PaneLines(),
+            (QStringList{QStringLiteral("Downloading, please wait..."),
+                         QStringLiteral("File download started..."),
+                         QStringLiteral("File download failed!"),
+                         QStringLiteral("The address was not found on the server (HTTP 404)."),
+                         QString::fromStdString("Address: " + server.Http() + "/missing"),
+                         QStringLiteral("To use another address:"),
+                         QStringLiteral("close this window, edit \"HTTP file\" in QVXbasic.ini, "
+                                        "start again.")}));
   EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
 
   QTest::mouseClick(&Child<QPushButton>(*window, "sortButton"), Qt::LeftButton);
@@ -197,9 +205,11 @@ TEST_F(ProgressDialogTest, ASilentServerFailsAtTheConnectTimeout) {
   EXPECT_EQ(shows.shows, 1) << "two seconds of waiting show the dialog";
   EXPECT_FALSE(Progress().isVisible());
   const QStringList lines = PaneLines();
-  ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  EXPECT_TRUE(lines[3].contains(QStringLiteral("time"))) << lines[3].toStdString();
+  EXPECT_EQ(lines.mid(2), (QStringList{QStringLiteral("File download failed!"),
+                                       QStringLiteral("The server did not answer."),
+                                       QString::fromStdString("Address: " + server.SilentHttps() +
+                                                              "/master.zip"),
+                                       QStringLiteral("Try again later.")}));
   EXPECT_EQ(state.keywords, KeywordList{u"kept"});
 }
 
@@ -247,18 +257,18 @@ TEST_F(ProgressDialogTest, AWriteProtectedSourceIsKeptAndNamedAfterTheList) {
                                          "(it is write-protected)"));
 }
 
-// A failure of the base folder names the folder; a cancel needs no place.
+// A failure of the base folder names the folder and what to do about it.
 TEST_F(ProgressDialogTest, AFolderFailureNamesTheFolder) {
   server.Put("sample.zip", test::ReadFileBytes(QVX_SAMPLE_ZIP));
   SetUrl(server.Http() + "/files/sample.zip");
   state.settings.BaseFolder += u"missing/";
   Download();
   const QStringList lines = PaneLines();
-  ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  EXPECT_EQ(lines[3],
-            QStringLiteral("cannot create the archive file: no such file or directory (") +
-                ToQString(state.settings.BaseFolder) + QStringLiteral(")"));
+  EXPECT_EQ(lines.mid(2),
+            (QStringList{QStringLiteral("File download failed!"),
+                         QStringLiteral("cannot create the archive file: no such file or directory"),
+                         QStringLiteral("Folder: ") + ToQString(state.settings.BaseFolder),
+                         QStringLiteral("Choose another folder with Config.")}));
 }
 
 }  // namespace
