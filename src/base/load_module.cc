@@ -166,8 +166,8 @@ const void* LoadModuleTable(const char* file_name, const char* symbol, std::uint
   // Every entry behind the head is a function the programs call without
   // asking first: a null one is refused here, not met as a crash later.
   using Entry = void (*)();
-  constexpr std::size_t kFirstEntry = (sizeof head + alignof(Entry) - 1) / alignof(Entry) *
-                                      alignof(Entry);
+  constexpr std::size_t kFirstEntry =
+      (sizeof head + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
   for (std::size_t at = kFirstEntry, index = 0; at + sizeof(Entry) <= table_size;
        at += sizeof(Entry), ++index) {
     Entry entry = nullptr;

@@ -21,7 +21,8 @@ namespace qvx {
 // else) must be set.
 // Null, with *err set to one line "cannot load FILE_NAME: REASON", when the
 // module is missing, damaged, of another interface version, lacks the
-// function or has an empty entry in its table; a module that failed is tried again by the next call.
+// function or has an empty entry in its table; a module that failed is tried again by the next
+// call.
 const void* LoadModuleTable(const char* file_name, const char* symbol, std::uint32_t table_size,
                             std::uint32_t version, std::string* err);
 

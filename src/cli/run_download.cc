@@ -106,9 +106,9 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
     }
   }
   report.Line(QStringLiteral("Unpacked %1 below %2")
-                  .arg(ShownPath(download.archive_path), settings.BaseFolder.empty()
-                                                             ? QStringLiteral("the working directory")
-                                                             : ShownPath(settings.BaseFolder))
+                  .arg(ShownPath(download.archive_path),
+                       settings.BaseFolder.empty() ? QStringLiteral("the working directory")
+                                                   : ShownPath(settings.BaseFolder))
                   .toStdString());
   if (result.follow_outcome == FollowOutcome::kStopped) {
     PrintLine(QStringLiteral("editors not updated: stopped before they followed the new list"));

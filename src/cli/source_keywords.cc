@@ -41,8 +41,8 @@ std::optional<SourceKeywords> TreeKeywords(const Settings& settings, std::string
   return SourceKeywords{std::move(collected.keywords), std::move(collected.unread)};
 }
 
-std::optional<SourceKeywords> ArchiveKeywords(const Settings& settings,
-                                              std::u16string_view archive, std::string* err) {
+std::optional<SourceKeywords> ArchiveKeywords(const Settings& settings, std::u16string_view archive,
+                                              std::string* err) {
   // Names relative to the folder the archive would be unpacked into.
   SourceLayout inside = SourceLayoutOf(settings);
   inside.base_folder.clear();
@@ -76,8 +76,9 @@ std::optional<SourceKeywords> ArchiveKeywords(const Settings& settings,
     }
   }
   if (read == 0) {
-    return Fail(err,
-                QStringLiteral("no source found in the archive %1").arg(Quoted(archive)).toStdString());
+    return Fail(
+        err,
+        QStringLiteral("no source found in the archive %1").arg(Quoted(archive)).toStdString());
   }
   return found;
 }

@@ -28,8 +28,8 @@ std::optional<SourceKeywords> TreeKeywords(const Settings& settings, std::string
 // with another top folder than the sub folder names (another branch or
 // tag) is read below its own. nullopt, with one line in `err`, when the
 // archive can't be read, holds none of the sources or too many keywords.
-std::optional<SourceKeywords> ArchiveKeywords(const Settings& settings,
-                                              std::u16string_view archive, std::string* err);
+std::optional<SourceKeywords> ArchiveKeywords(const Settings& settings, std::u16string_view archive,
+                                              std::string* err);
 
 // What a command shows of `found`: a warning for each source that could not
 // be read (none when `quiet`), or `err` when there is nothing; the keywords,

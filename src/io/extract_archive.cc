@@ -224,15 +224,14 @@ bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folde
   *reason = end.cause == QVX_IO_CAUSE_CANCELLED
                 ? end.reason
                 : "unpacking stopped at '" + ToUtf8(name) + "': " + end.reason + " (" +
-                                EntriesText(run.counts.written) + " written before it)";
+                      EntriesText(run.counts.written) + " written before it)";
   return false;
 }
 
 }  // namespace
 
 bool ExtractArchive(const std::string& archive_name, std::u16string_view base_folder,
-                    const QvxIoExtractOptions& options, QvxIoFailure* failure,
-                    std::string* err) {
+                    const QvxIoExtractOptions& options, QvxIoFailure* failure, std::string* err) {
   const auto fail = [failure, err](std::string why, int cause = QVX_IO_CAUSE_OTHER) {
     if (failure != nullptr) *failure = {cause, 0};
     if (err != nullptr) *err = std::move(why);

@@ -136,8 +136,8 @@ Why FailureOf(CURLcode code, const Transfer& transfer, const char* message) {
     case CURLE_COULDNT_CONNECT:
       return {QVX_IO_CAUSE_CANNOT_CONNECT, "the server could not be reached"};
     case CURLE_OPERATION_TIMEDOUT:
-      return {QVX_IO_CAUSE_NO_ANSWER, transfer.written > 0 ? "the server stopped sending"
-                                                           : "the server did not answer"};
+      return {QVX_IO_CAUSE_NO_ANSWER,
+              transfer.written > 0 ? "the server stopped sending" : "the server did not answer"};
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:

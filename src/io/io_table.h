@@ -123,13 +123,12 @@ typedef struct QvxIoTable {
   int (*start_network)(void);
   void (*stop_network)(void);
 
-  /* What each of the next five does, and how it fails, is written once,
-   * beside the C++ call the programs make of it:
-   * retrieval/fetch_to_file.h (FetchToFile), retrieval/check_zip_archive.h,
-   * retrieval/extract_archive.h and retrieval/read_archive_sources.h, and
-   * write_zip's in io/write_zip.h (editors/ calls it through this table).
-   * `failure`, when not NULL, gets
-   * the cause of a failure. */
+  /* What each of the next five does, and how it fails, is written once:
+   * beside the C++ call the programs make of it (retrieval/fetch_to_file.h,
+   * retrieval/check_zip_archive.h, retrieval/extract_archive.h,
+   * retrieval/read_archive_sources.h), and write_zip's in io/write_zip.h,
+   * since editors/ calls it through this table. `failure`, when not NULL,
+   * gets the cause of a failure. */
   int (*fetch_to_file)(const char* url, const char* path, const QvxIoFetchOptions* options,
                        QvxIoFailure* failure, const QvxIoSink* err);
 

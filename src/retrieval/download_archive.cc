@@ -31,8 +31,8 @@ std::string NewDownloadFile(const std::string& folder, DownloadResult& result) {
   UniqueFd file(::mkostemp(name.data(), O_CLOEXEC));
   if (!file.valid()) {
     const int error = errno;
-    result.failure.cause = error == ENOSPC || error == EDQUOT ? FailureCause::kDiskFull
-                                                              : FailureCause::kFile;
+    result.failure.cause =
+        error == ENOSPC || error == EDQUOT ? FailureCause::kDiskFull : FailureCause::kFile;
     result.reason = "cannot create the archive file: " + ErrnoText(error);
     return {};
   }

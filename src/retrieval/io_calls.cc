@@ -145,9 +145,9 @@ bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
   }
   const StringSink why(err);
   QvxIoFailure cause{QVX_IO_CAUSE_OTHER, 0};
-  const bool ok = io->extract_archive(NativePath(archive_path).c_str(),
-                                      NativePath(base_folder).c_str(), &extract, &cause,
-                                      why.get()) != 0;
+  const bool ok =
+      io->extract_archive(NativePath(archive_path).c_str(), NativePath(base_folder).c_str(),
+                          &extract, &cause, why.get()) != 0;
   if (!ok && failure != nullptr) *failure = FromModule(cause);
   if (options.counts != nullptr) {
     *options.counts = {counts.entries, counts.written, counts.unreadable_names,

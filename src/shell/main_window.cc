@@ -114,8 +114,8 @@ constexpr int kLargest = 1 << 20;
 // folder for the disk's), and what to do next. A cancel is the user's own:
 // it says so, and that nothing was lost.
 std::vector<std::u16string> FailureLines(const DownloadResult& result, const Settings& settings) {
-  const std::u16string address = ToQString(kAddressIs).arg(ToQString(settings.ArchiveUrl))
-                                     .toStdU16String();
+  const std::u16string address =
+      ToQString(kAddressIs).arg(ToQString(settings.ArchiveUrl)).toStdU16String();
   const std::u16string folder =
       ToQString(kFolderIs)
           .arg(ToQString(settings.BaseFolder.empty() ? std::u16string(kWorkingDirectory)

@@ -72,12 +72,14 @@ inline constexpr char16_t kCannotConnect[] = u"The server could not be reached."
 inline constexpr char16_t kNoAnswer[] = u"The server did not answer.";
 inline constexpr char16_t kConnectionLost[] = u"The connection broke off.";
 inline constexpr char16_t kSecureConnection[] = u"The secure connection to the server failed.";
-inline constexpr char16_t kNotFoundOnServer[] = u"The address was not found on the server (HTTP %1).";
+inline constexpr char16_t kNotFoundOnServer[] =
+    u"The address was not found on the server (HTTP %1).";
 inline constexpr char16_t kServerRefused[] = u"The server refused the download (HTTP %1).";
 inline constexpr char16_t kServerTrouble[] = u"The server could not answer (HTTP %1).";
 inline constexpr char16_t kNotAnArchive[] = u"The address did not give a ZIP archive.";
 inline constexpr char16_t kDiskIsFull[] = u"The disk is full.";
-inline constexpr char16_t kOtherDownloadRunning[] = u"Another download into this folder is running.";
+inline constexpr char16_t kOtherDownloadRunning[] =
+    u"Another download into this folder is running.";
 inline constexpr char16_t kAddressIs[] = u"Address: %1";
 inline constexpr char16_t kFolderIs[] = u"Folder: %1";
 inline constexpr char16_t kTryLater[] = u"Try again later.";
@@ -91,7 +93,8 @@ inline constexpr char16_t kFixAddress[] = u"To use another address:";
 inline constexpr char16_t kFreeSpace[] = u"Free some space, or choose another folder with Config.";
 inline constexpr char16_t kOtherFolder[] = u"Choose another folder with Config.";
 inline constexpr char16_t kWaitForOther[] = u"Try again when that download has ended.";
-inline constexpr char16_t kDownloadAgain[] = u"Download again, or choose another folder with Config.";
+inline constexpr char16_t kDownloadAgain[] =
+    u"Download again, or choose another folder with Config.";
 inline constexpr char16_t kReinstall[] = u"Install the program again to bring it back.";
 
 // The pane's font: a fixed-pitch face at 10 points.

@@ -113,9 +113,9 @@ class DownloadCommandTest : public testing::Test {
     }
   }
 
-  static constexpr const char* kUsersFiles[] = {
-      "home/.vim/syntax/mine.vim", "home/.vimrc", "base/notes.txt",
-      "base/Basic-master/QVX4179Basic/mine.ino"};
+  static constexpr const char* kUsersFiles[] = {"home/.vim/syntax/mine.vim", "home/.vimrc",
+                                                "base/notes.txt",
+                                                "base/Basic-master/QVX4179Basic/mine.ino"};
 
   test::TempDir dir_;
   ScopedEnv home_, data_, config_;

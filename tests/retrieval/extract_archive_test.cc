@@ -234,7 +234,8 @@ TEST_F(ExtractArchiveTest, AnEntryThatCannotBeWrittenIsPassedOverWithItsReason) 
     ExtractOptions options;
     options.counts = &counts;
     std::string err;
-    EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options, nullptr, &err)) << err;
+    EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options, nullptr, &err))
+        << err;
     ASSERT_EQ(counts.passed_over.size(), 1u);
     EXPECT_EQ(counts.passed_over[0].name, "target.bin");
     EXPECT_EQ(counts.passed_over[0].reason.rfind(c.reason, 0), 0u) << counts.passed_over[0].reason;
@@ -460,7 +461,8 @@ TEST_F(ExtractArchiveTest, SaysWhetherTheArchiveWasReadToItsEnd) {
 
   ExtractOptions stop_after_one;
   stop_after_one.on_entry = [](std::uint64_t done) { return done < 1; };
-  EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", stop_after_one, nullptr, &err));
+  EXPECT_FALSE(
+      ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", stop_after_one, nullptr, &err));
   EXPECT_EQ(err, "cancelled");
 
   test::WriteFileBytes(archive_, "<html>404</html>");
