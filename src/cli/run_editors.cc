@@ -47,9 +47,9 @@ int Report(const InstallReport& report) {
 }  // namespace
 
 int RunEditorFile(const CliRequest& request, const Settings& settings) {
-  std::string err;
+  std::string why;
   const std::optional<std::vector<FoundKeyword>> keywords =
-      ShownKeywords(TreeKeywords(settings, &err), err, request.quiet);
+      ShownKeywords(TreeKeywords(settings, &why), why, request.quiet);
   if (!keywords) return kFailed;
   const SyntaxInput input = EditorInput(*keywords, request.case_sensitive, request.extensions);
   std::string error;
