@@ -39,8 +39,9 @@ class CliProgress : public DownloadProgress {
 };
 
 // Where a failed download went wrong and what names another: the address
-// for the server's trouble, the base folder for the disk's.
-QString WhereLine(const DownloadResult& result, const Settings& settings) {
+// for the server's trouble, the base folder for the disk's; empty where
+// neither helps.
+QString Where(const DownloadResult& result, const Settings& settings) {
   switch (result.failure.cause) {
     case FailureCause::kCancelled:
     case FailureCause::kModule:
@@ -48,14 +49,14 @@ QString WhereLine(const DownloadResult& result, const Settings& settings) {
     case FailureCause::kDiskFull:
     case FailureCause::kFile:
     case FailureCause::kBusy:
-      return QStringLiteral("the folder: %1 (--folder names another)")
+      return QStringLiteral("; folder %1 (--folder names another)")
           .arg(settings.BaseFolder.empty() ? QStringLiteral("the working directory")
                                            : ShownPath(settings.BaseFolder));
     default:
       break;
   }
   if (result.step == DownloadStep::kUnpack) return {};
-  return QStringLiteral("the address: %1 (--url names another)")
+  return QStringLiteral("; address %1 (--url names another)")
       .arg(QString::fromStdU16String(settings.ArchiveUrl));
 }
 
@@ -89,9 +90,9 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
                                      "they were"));
       return kFailed;
     }
-    PrintLine(QStringLiteral("download failed: %1").arg(QString::fromStdString(download.reason)));
-    const QString where = WhereLine(download, settings);
-    if (!where.isEmpty()) PrintLine(where);
+    // One line, as every failure of the command line.
+    PrintLine(QStringLiteral("download failed: %1").arg(QString::fromStdString(download.reason)) +
+              Where(download, settings));
     return kFailed;
   }
   // The sources are in place: whatever follows a good download goes here.

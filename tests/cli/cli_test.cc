@@ -552,7 +552,7 @@ TEST_F(CliDownloadTest, FailureSaysWhyAndLeavesNothing) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "qvxkeywords-cli: download failed: the address was not found on the server (HTTP "
-            "404)\nqvxkeywords-cli: the address: " +
+            "404); address " +
                 server_.Http() + "/missing (--url names another)\n");
   EXPECT_TRUE(fs::is_empty(cwd_.path() / "base"));
 }
