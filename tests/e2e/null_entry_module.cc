@@ -5,21 +5,34 @@
 
 namespace {
 
-int Refused() { return 0; }
+// Every entry but one points somewhere; none is called by a loader that
+// refuses the table.
+int StartNetwork() { return 0; }
+void StopNetwork() {}
+int FetchToFile(const char*, const char*, const QvxIoFetchOptions*, QvxIoFailure*,
+                const QvxIoSink*) {
+  return 0;
+}
+int CheckZipArchive(const char*, const QvxIoSink*) { return 0; }
+int ReadArchiveSources(const char*, const char* const*, size_t, const QvxIoSourceOptions*,
+                       void (*)(void*, size_t, const char*, size_t), void*, const QvxIoSink*) {
+  return 0;
+}
+int WriteZip(const QvxIoZipMember*, size_t, int64_t, const QvxIoSink*, const QvxIoSink*) {
+  return 0;
+}
 
 QvxIoTable MakeTable() {
   QvxIoTable table{};
   table.struct_size = sizeof(QvxIoTable);
   table.interface_version = QVX_IO_INTERFACE_VERSION;
-  // Every entry but one points somewhere; none is called by a loader that
-  // refuses the table.
-  table.start_network = &Refused;
-  table.stop_network = reinterpret_cast<void (*)()>(&Refused);
-  table.fetch_to_file = reinterpret_cast<decltype(table.fetch_to_file)>(&Refused);
-  table.check_zip_archive = reinterpret_cast<decltype(table.check_zip_archive)>(&Refused);
+  table.start_network = &StartNetwork;
+  table.stop_network = &StopNetwork;
+  table.fetch_to_file = &FetchToFile;
+  table.check_zip_archive = &CheckZipArchive;
   table.extract_archive = nullptr;
-  table.read_archive_sources = reinterpret_cast<decltype(table.read_archive_sources)>(&Refused);
-  table.write_zip = reinterpret_cast<decltype(table.write_zip)>(&Refused);
+  table.read_archive_sources = &ReadArchiveSources;
+  table.write_zip = &WriteZip;
   return table;
 }
 
