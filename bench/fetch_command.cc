@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string reason;
-  if (!qvx::FetchToFile(qvx::FromUtf8(argv[1]), qvx::FromUtf8(argv[2]), {}, &reason)) {
+  if (!qvx::FetchToFile(qvx::FromUtf8(argv[1]), qvx::FromUtf8(argv[2]), {}, nullptr, &reason)) {
     std::fprintf(stderr, "%s\n", reason.c_str());
     return 1;
   }

@@ -163,6 +163,20 @@ const void* LoadModuleTable(const char* file_name, const char* symbol, std::uint
     return fail("its table has " + std::to_string(head[0]) + " bytes, this program needs " +
                 std::to_string(table_size) + " (a module of another build)");
   }
+  // Every entry behind the head is a function the programs call without
+  // asking first: a null one is refused here, not met as a crash later.
+  using Entry = void (*)();
+  constexpr std::size_t kFirstEntry =
+      (sizeof head + alignof(Entry) - 1) / alignof(Entry) * alignof(Entry);
+  for (std::size_t at = kFirstEntry, index = 0; at + sizeof(Entry) <= table_size;
+       at += sizeof(Entry), ++index) {
+    Entry entry = nullptr;
+    std::memcpy(&entry, static_cast<const char*>(table) + at, sizeof entry);
+    if (entry == nullptr) {
+      return fail("entry " + std::to_string(index) +
+                  " of its table is empty (a module of another build)");
+    }
+  }
   return table;
 }
 

@@ -16,14 +16,18 @@ namespace qvx {
 // loading the module on the first call (from any thread). Before the module
 // is opened its file is checked: a file cut short (whose program headers
 // point past its end) would be mapped and then fault at its first use. The
-// table must be at least `table_size` bytes and of `version`.
+// table must be at least `table_size` bytes and of `version`, and every
+// entry behind its head up to `table_size` (function pointers, and nothing
+// else) must be set.
 // Null, with *err set to one line "cannot load FILE_NAME: REASON", when the
-// module is missing, damaged, of another interface version or lacks the
-// function; a module that failed is tried again by the next call.
+// module is missing, damaged, of another interface version, lacks the
+// function or has an empty entry in its table; a module that failed is tried again by the next
+// call.
 const void* LoadModuleTable(const char* file_name, const char* symbol, std::uint32_t table_size,
                             std::uint32_t version, std::string* err);
 
-// The same, typed: `Table` must start with the size and the version.
+// The same, typed: `Table` must start with the size and the version, and
+// hold nothing but function pointers after them.
 template <typename Table>
 const Table* LoadModuleTable(const char* file_name, const char* symbol, std::uint32_t version,
                              std::string* err) {

@@ -18,7 +18,10 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool Fail(int error, std::string* err) {
-  if (err != nullptr) *err = ErrnoText(error != 0 ? error : EIO);
+  if (error == 0) error = EIO;
+  if (err != nullptr) *err = ErrnoText(error);
+  // Left in errno too, for a caller that tells a full disk from other trouble.
+  errno = error;
   return false;
 }
 

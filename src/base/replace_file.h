@@ -40,7 +40,8 @@ class FileReplacement {
 
   // Makes the temporary file for `path` (a native path). False, with `err`
   // set to the reason (the errno's words), when it can't be made: the
-  // folder is missing or can't be written.
+  // folder is missing or can't be written. After a failure of any call
+  // here, errno holds the error the words are of.
   bool Begin(const std::string& path, std::string* err);
 
   // The temporary file, for callers that write into it themselves (with

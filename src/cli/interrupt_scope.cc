@@ -26,4 +26,6 @@ bool InterruptScope::Interrupted() { return g_interrupted != 0; }
 
 int InterruptScope::Caught() { return g_interrupted; }
 
+void InterruptScope::Dismiss() { g_interrupted = 0; }
+
 }  // namespace qvx

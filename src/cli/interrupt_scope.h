@@ -24,6 +24,10 @@ class InterruptScope {
   // none did. The program ends with the status a shell shows for it.
   static int Caught();
 
+  // Forgets a signal that came once nothing could be stopped any more (the
+  // command ran to its end), so that the run does not count as stopped.
+  static void Dismiss();
+
  private:
   static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
   struct sigaction previous_[std::size(kSignals)]{};

@@ -73,27 +73,6 @@ QByteArray ExportText(const std::vector<FoundKeyword>& keywords) {
   return ClipboardText(keywords, ExportKeywords);
 }
 
-SyntaxInput EditorInput(const std::vector<FoundKeyword>& keywords, bool case_sensitive,
-                        const std::vector<std::string>& extensions) {
-  SyntaxInput input;
-  input.case_sensitive = case_sensitive;
-  input.extensions = extensions;
-  for (const FoundKeyword& found : keywords) {
-    switch (found.category) {
-      case KeywordCategory::kVersion:
-        if (input.version.empty()) input.version = found.keyword;
-        break;
-      case KeywordCategory::kCommand:
-        input.commands.push_back(found.keyword);
-        break;
-      case KeywordCategory::kFunction:
-        input.functions.push_back(found.keyword);
-        break;
-    }
-  }
-  return input;
-}
-
 QByteArray DiffText(const std::vector<KeywordChange>& changes) {
   std::string text;
   for (const KeywordChange& change : changes) {

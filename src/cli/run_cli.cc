@@ -40,7 +40,9 @@ int Emit(const CliRequest& request, const QByteArray& bytes, int failure) {
 // The commands that turn the keywords below the base folder into a text.
 int RunOnTree(const CliRequest& request, const Settings& settings,
               const std::function<QByteArray(const std::vector<FoundKeyword>&)>& text_of) {
-  const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
+  std::string err;
+  const std::optional<std::vector<FoundKeyword>> keywords =
+      ShownKeywords(TreeKeywords(settings, &err), err, request.quiet);
   if (!keywords) return kFailed;
   return Emit(request, text_of(*keywords), kFailed);
 }
@@ -56,14 +58,17 @@ int RunDiff(const CliRequest& request, const Settings& settings) {
       PrintLine(QStringLiteral("cannot find %1").arg(Quoted(path)));
       return kTrouble;
     }
-    std::optional<std::vector<FoundKeyword>> keywords;
+    std::optional<SourceKeywords> found;
+    std::string err;
     if (S_ISDIR(info.st_mode)) {
       Settings tree = settings;
       tree.BaseFolder = AsBaseFolder(path);
-      keywords = TreeKeywords(tree, request.quiet);
+      found = TreeKeywords(tree, &err);
     } else {
-      keywords = ArchiveKeywords(settings, path, request.quiet);
+      found = ArchiveKeywords(settings, path, &err);
     }
+    std::optional<std::vector<FoundKeyword>> keywords =
+        ShownKeywords(std::move(found), err, request.quiet);
     if (!keywords) return kTrouble;
     sides[i] = std::move(*keywords);
   }

@@ -8,33 +8,56 @@
 #include "cli/cli_messages.h"
 #include "cli/interrupt_scope.h"
 #include "cli/progress_report.h"
-#include "cli/result_text.h"
-#include "editors/follow_download.h"
-#include "keywords/collect_keywords.h"
-#include "retrieval/download_archive.h"
-#include "retrieval/extract_archive.h"
-#include "retrieval/fetch_to_file.h"
+#include "commands/download_command.h"
 
 namespace qvx {
 namespace {
 
-// The keyword list below the base folder as a refresh reads it; nullopt when
-// no source could be read or the list is cut short.
-std::optional<SyntaxInput> ListNow(const Settings& settings) {
-  CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
-  if (collected.sources_read == 0 || collected.too_many) return std::nullopt;
-  return EditorInput(collected.keywords, false, {"bas"});
-}
+// The command line's side of a running Download: the progress on standard
+// error, and Ctrl-C (SIGTERM, SIGHUP) as its Cancel. A signal after the
+// unpacking keeps the editors as they are; once they follow, the follow
+// runs to its end.
+class CliProgress : public DownloadProgress {
+ public:
+  explicit CliProgress(ProgressReport& report) : report_(report) {}
+  bool Transfer(const TransferProgress& progress) override {
+    report_.Transfer(progress);
+    return !InterruptScope::Interrupted();
+  }
+  void Fetched() override {}
+  bool Unpacked(std::uint64_t entries) override {
+    report_.Entries(entries);
+    return !InterruptScope::Interrupted();
+  }
+  bool MayFollow() override {
+    report_.Finish();
+    return !InterruptScope::Interrupted();
+  }
 
-// The editors that hold install's files follow the list just unpacked; one
-// line says what changed. Their failure leaves the download a success.
-void FollowEditors(const Settings& settings, const std::optional<SyntaxInput>& before) {
-  std::string err;
-  const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&err);
-  const std::optional<SyntaxInput> after = ListNow(settings);
-  if (!folders || !after) return;
-  const std::string line = FollowLine(FollowDownload(before, *after, *folders));
-  if (!line.empty()) PrintLine(QString::fromStdString(line));
+ private:
+  ProgressReport& report_;
+};
+
+// Where a failed download went wrong and what names another: the address
+// for the server's trouble, the base folder for the disk's; empty where
+// neither helps.
+QString Where(const DownloadResult& result, const Settings& settings) {
+  switch (result.failure.cause) {
+    case FailureCause::kCancelled:
+    case FailureCause::kModule:
+      return {};
+    case FailureCause::kDiskFull:
+    case FailureCause::kFile:
+    case FailureCause::kBusy:
+      return QStringLiteral("; folder %1 (--folder names another)")
+          .arg(settings.BaseFolder.empty() ? QStringLiteral("the working directory")
+                                           : ShownPath(settings.BaseFolder));
+    default:
+      break;
+  }
+  if (result.step == DownloadStep::kUnpack) return {};
+  return QStringLiteral("; address %1 (--url names another)")
+      .arg(QString::fromStdU16String(settings.ArchiveUrl));
 }
 
 }  // namespace
@@ -48,49 +71,54 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
   // A base folder named on the command line may not exist yet; unpacking
   // makes only the folders below it.
   if (!settings.BaseFolder.empty()) CreateDirectoryLevel(settings.BaseFolder);
-  const std::optional<SyntaxInput> list_before = ListNow(settings);  // for the editors
   InterruptScope interrupts;
-  DownloadRequest request;
-  request.url = settings.ArchiveUrl;
-  request.base_folder = settings.BaseFolder;
+  CliProgress progress(report);
+  DownloadCommandOptions options;
   // The base folder may hold the settings file just read: an entry named
   // like it never replaces it, as in the window.
-  request.settings_file = settings_file;
-  request.fetch.on_progress = [&report](const TransferProgress& progress) {
-    report.Transfer(progress);
-    return !InterruptScope::Interrupted();
-  };
-  request.on_entry = [&report](std::uint64_t done) {
-    report.Entries(done);
-    return !InterruptScope::Interrupted();
-  };
-  const DownloadResult result = DownloadArchive(request);
+  options.settings_file = settings_file;
+  const DownloadCommandResult result = RunDownloadCommand(settings, options, progress);
   StopNetworkIfStarted();
   report.Finish();
-  if (!result.ok()) {
-    const bool stopped = result.step == DownloadStep::kUnpack && result.cancelled;
-    PrintLine(QStringLiteral("download failed: %1")
-                  .arg(stopped ? QStringLiteral("Unpacking cancelled")
-                               : QString::fromStdString(result.reason)));
+  const DownloadResult& download = result.download;
+  if (!download.ok()) {
+    if (download.cancelled()) {
+      PrintLine(download.step == DownloadStep::kUnpack
+                    ? QStringLiteral("unpacking cancelled: files not unpacked yet keep their old "
+                                     "content")
+                    : QStringLiteral("download cancelled: the archive and the sources are as "
+                                     "they were"));
+      return kFailed;
+    }
+    // One line, as every failure of the command line.
+    PrintLine(QStringLiteral("download failed: %1").arg(QString::fromStdString(download.reason)) +
+              Where(download, settings));
     return kFailed;
   }
   // The sources are in place: whatever follows a good download goes here.
   if (!quiet) {
-    if (result.counts.unreadable_names > 0) {
+    if (download.counts.unreadable_names > 0) {
       PrintLine(QStringLiteral("warning: ") +
-                QString::fromStdU16String(NamesPassedOverLine(result.counts.unreadable_names)));
+                QString::fromStdU16String(NamesPassedOverLine(download.counts.unreadable_names)));
     }
-    if (!result.counts.passed_over.empty()) {
+    if (!download.counts.passed_over.empty()) {
       PrintLine(QStringLiteral("warning: ") +
-                QString::fromStdU16String(PassedOverLine(result.counts.passed_over)));
+                QString::fromStdU16String(PassedOverLine(download.counts.passed_over)));
     }
   }
   report.Line(QStringLiteral("Unpacked %1 below %2")
-                  .arg(ShownPath(result.archive_path), settings.BaseFolder.empty()
-                                                           ? QStringLiteral("the working directory")
-                                                           : ShownPath(settings.BaseFolder))
+                  .arg(ShownPath(download.archive_path),
+                       settings.BaseFolder.empty() ? QStringLiteral("the working directory")
+                                                   : ShownPath(settings.BaseFolder))
                   .toStdString());
-  FollowEditors(settings, list_before);
+  if (result.follow_outcome == FollowOutcome::kStopped) {
+    PrintLine(QStringLiteral("editors not updated: stopped before they followed the new list"));
+    return kFailed;
+  }
+  if (!result.follow_line.empty()) PrintLine(QString::fromStdString(result.follow_line));
+  // The download and the follow ran to their end: a signal that came too
+  // late to stop anything does not turn the run into a stopped one.
+  InterruptScope::Dismiss();
   return kDone;
 }
 

@@ -7,9 +7,9 @@
 #include "base/text_codec.h"
 #include "cli/cli_messages.h"
 #include "cli/cli_strings.h"
-#include "cli/result_text.h"
 #include "cli/source_keywords.h"
 #include "cli/write_output.h"
+#include "commands/editor_input.h"
 #include "editors/completion_files.h"
 #include "editors/editor_install.h"
 
@@ -47,7 +47,9 @@ int Report(const InstallReport& report) {
 }  // namespace
 
 int RunEditorFile(const CliRequest& request, const Settings& settings) {
-  const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
+  std::string why;
+  const std::optional<std::vector<FoundKeyword>> keywords =
+      ShownKeywords(TreeKeywords(settings, &why), why, request.quiet);
   if (!keywords) return kFailed;
   const SyntaxInput input = EditorInput(*keywords, request.case_sensitive, request.extensions);
   std::string error;
@@ -95,7 +97,9 @@ std::vector<std::string> LanguageServerCommand(const CliRequest& request,
 int RunInstall(const CliRequest& request, const Settings& settings) {
   std::optional<EditorSetup> setup = SetupOf(request);
   if (!setup) return kFailed;
-  const std::optional<std::vector<FoundKeyword>> keywords = TreeKeywords(settings, request.quiet);
+  std::string err;
+  const std::optional<std::vector<FoundKeyword>> keywords =
+      ShownKeywords(TreeKeywords(settings, &err), err, request.quiet);
   if (!keywords) return kFailed;
   setup->keywords = EditorInput(*keywords, request.case_sensitive, request.extensions);
   setup->lsp_command = LanguageServerCommand(request, settings);

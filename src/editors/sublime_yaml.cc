@@ -6,7 +6,7 @@
 
 namespace qvx {
 
-std::optional<std::string> WriteSublimeYaml(const SublimeSyntax& syntax, std::string& error) {
+std::optional<std::string> WriteSublimeYaml(const SublimeSyntax& syntax, std::string* err) {
   // Nothing thrown leaves the library.
   try {
     YAML::Emitter yaml;
@@ -25,13 +25,13 @@ std::optional<std::string> WriteSublimeYaml(const SublimeSyntax& syntax, std::st
     }
     yaml << YAML::EndSeq << YAML::EndMap << YAML::EndMap;
     if (!yaml.good()) {
-      error = "cannot write the .sublime-syntax: " + yaml.GetLastError();
+      if (err != nullptr) *err = "cannot write the .sublime-syntax: " + yaml.GetLastError();
       return std::nullopt;
     }
     // The directive Sublime Text expects first; yaml-cpp writes no directives.
     return std::string("%YAML 1.2\n---\n") + yaml.c_str() + "\n";
   } catch (const std::exception& exception) {
-    error = std::string("cannot write the .sublime-syntax: ") + exception.what();
+    if (err != nullptr) *err = std::string("cannot write the .sublime-syntax: ") + exception.what();
     return std::nullopt;
   }
 }

@@ -25,7 +25,7 @@ struct SublimeSyntax {
 
 // The .sublime-syntax file: the YAML directive Sublime Text expects first,
 // the comment, then the document with each pattern single-quoted; nullopt
-// with `error` set when yaml-cpp fails.
-std::optional<std::string> WriteSublimeYaml(const SublimeSyntax& syntax, std::string& error);
+// with `err` set when yaml-cpp fails.
+std::optional<std::string> WriteSublimeYaml(const SublimeSyntax& syntax, std::string* err);
 
 }  // namespace qvx

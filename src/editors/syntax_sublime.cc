@@ -17,10 +17,7 @@ std::optional<std::string> WriteSublimeSyntax(const KeywordSet& set, std::string
   for (const HighlightRule& rule : HighlightRules(set)) {
     syntax.rules.push_back({rule.pattern.toStdString(), ScopeOf(rule.kind)});
   }
-  std::string error;
-  std::optional<std::string> yaml = WriteSublimeYaml(syntax, error);
-  if (!yaml && err != nullptr) *err = error;
-  return yaml;
+  return WriteSublimeYaml(syntax, err);
 }
 
 }  // namespace qvx::syntax

@@ -60,11 +60,17 @@ enum class Outcome {
 struct EntryEnd {
   Outcome outcome = Outcome::kDone;
   std::string reason;
-  bool cancelled = false;
+  int cause = QVX_IO_CAUSE_OTHER;  // why it stopped
 };
 
 EntryEnd PassedOver(std::string reason) { return {Outcome::kPassedOver, std::move(reason)}; }
-EntryEnd Stopped(std::string reason) { return {Outcome::kStop, std::move(reason)}; }
+// A write that failed with `error` stops the unpacking; a full disk is a
+// cause of its own.
+EntryEnd WriteFailed(int error) {
+  if (error == 0) error = EIO;
+  return {Outcome::kStop, ErrnoText(error),
+          error == ENOSPC || error == EDQUOT ? QVX_IO_CAUSE_DISK_FULL : QVX_IO_CAUSE_FILE};
+}
 
 // What one extraction shares between its entries.
 struct Run {
@@ -123,7 +129,7 @@ EntryEnd CopyEntryData(Run& run, int fd) {
       total += static_cast<int64_t>(gap);
     }
     if (total < offset || WriteAll(fd, static_cast<const char*>(block), size) != size) {
-      return Stopped(ErrnoText(errno != 0 ? errno : EIO));
+      return WriteFailed(errno);
     }
     total += static_cast<int64_t>(size);
     const std::int64_t packed = archive_filter_bytes(run.reader, -1) - packed_start;
@@ -132,9 +138,7 @@ EntryEnd CopyEntryData(Run& run, int fd) {
     }
     if (run.options.on_entry != nullptr &&
         run.options.on_entry(run.options.entry_context, run.counts.entries) == 0) {
-      EntryEnd end = Stopped("cancelled");
-      end.cancelled = true;
-      return end;
+      return {Outcome::kStop, "cancelled", QVX_IO_CAUSE_CANCELLED};
     }
   }
 }
@@ -173,12 +177,12 @@ EntryEnd WriteEntry(Run& run, archive_entry* entry, const std::string& name) {
   if (!replacement.Begin(name, &why)) {
     // A folder that is missing or can't be written passes the entry over;
     // a disk without room stops the unpacking as a failed write does.
-    if (why == ErrnoText(ENOSPC) || why == ErrnoText(EDQUOT)) return Stopped(why);
+    if (errno == ENOSPC || errno == EDQUOT) return WriteFailed(errno);
     return {};
   }
   EntryEnd end = CopyEntryData(run, replacement.fd());
   if (end.outcome != Outcome::kDone) return end;
-  if (!replacement.Commit(&why)) return Stopped(why);
+  if (!replacement.Commit(&why)) return WriteFailed(errno);
   ++run.counts.written;
   return {};
 }
@@ -190,9 +194,10 @@ std::string EntriesText(std::uint64_t count) {
 
 // One entry of the loop: a folder level for a name ending with a separator,
 // a file for any other name; names that would leave the base folder are
-// passed over. False, with `reason` set, when the unpacking must stop here.
+// passed over. False, with `reason` and `cause` set, when the unpacking must
+// stop here.
 bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folder,
-                  std::string* reason) {
+                  std::string* reason, int* cause) {
   const std::u16string name = ZipEntryName(entry);
   // A nameless entry would stand for the base folder itself.
   if (name.empty() || LeavesBaseFolder(name)) return true;
@@ -215,17 +220,20 @@ bool ExtractEntry(Run& run, archive_entry* entry, std::u16string_view base_folde
     case Outcome::kStop:
       break;
   }
-  *reason = end.cancelled ? end.reason
-                          : "unpacking stopped at '" + ToUtf8(name) + "': " + end.reason + " (" +
-                                EntriesText(run.counts.written) + " written before it)";
+  *cause = end.cause;
+  *reason = end.cause == QVX_IO_CAUSE_CANCELLED
+                ? end.reason
+                : "unpacking stopped at '" + ToUtf8(name) + "': " + end.reason + " (" +
+                      EntriesText(run.counts.written) + " written before it)";
   return false;
 }
 
 }  // namespace
 
 bool ExtractArchive(const std::string& archive_name, std::u16string_view base_folder,
-                    const QvxIoExtractOptions& options, std::string* err) {
-  const auto fail = [err](std::string why) {
+                    const QvxIoExtractOptions& options, QvxIoFailure* failure, std::string* err) {
+  const auto fail = [failure, err](std::string why, int cause = QVX_IO_CAUSE_OTHER) {
+    if (failure != nullptr) *failure = {cause, 0};
     if (err != nullptr) *err = std::move(why);
     return false;
   };
@@ -236,13 +244,14 @@ bool ExtractArchive(const std::string& archive_name, std::u16string_view base_fo
   if (archive_name.empty()) return fail("no archive named");
 
   const FileIdentity archive_file = IdentityOf(archive_name);
-  if (!archive_file.known) return fail(ErrnoText(errno));
+  if (!archive_file.known) return fail(ErrnoText(errno), QVX_IO_CAUSE_FILE);
   const FileIdentity settings_file =
       IdentityOf(options.settings_file != nullptr ? options.settings_file : "");
 
   const ZipReader reader = NewZipReader();
   if (!reader) return fail("out of memory");
-  if (!OpenZipFile(reader.get(), archive_name, err)) return false;
+  std::string why;
+  if (!OpenZipFile(reader.get(), archive_name, &why)) return fail(why, QVX_IO_CAUSE_NOT_ZIP);
 
   Run run{reader.get(), options, {archive_file, settings_file}, {}, {}};
   const auto done = [&](bool ok) {
@@ -258,18 +267,22 @@ bool ExtractArchive(const std::string& archive_name, std::u16string_view base_fo
     // the extraction goes on with the next one.
     if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
       return done(fail("unpacking stopped: " + ZipErrorText(reader.get(), "damaged archive") +
-                       " (" + EntriesText(run.counts.written) + " written before it)"));
+                           " (" + EntriesText(run.counts.written) + " written before it)",
+                       QVX_IO_CAUSE_NOT_ZIP));
     }
     if (status == ARCHIVE_WARN) {
       ++run.counts.unreadable_names;
     } else {
       std::string reason;
-      if (!ExtractEntry(run, entry, base_folder, &reason)) return done(fail(reason));
+      int cause = QVX_IO_CAUSE_OTHER;
+      if (!ExtractEntry(run, entry, base_folder, &reason, &cause)) {
+        return done(fail(reason, cause));
+      }
     }
     ++run.counts.entries;
     if (options.on_entry != nullptr &&
         options.on_entry(options.entry_context, run.counts.entries) == 0) {
-      return done(fail("cancelled"));
+      return done(fail("cancelled", QVX_IO_CAUSE_CANCELLED));
     }
   }
 }

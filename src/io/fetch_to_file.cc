@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/error_text.h"
@@ -74,8 +75,7 @@ void LimitToWebProtocols(CURL* handle) {
 }
 
 // A message as one line of plain words: control characters become spaces,
-// trailing blanks go, and a capital that only starts a sentence ("Could not
-// resolve host") is lowered; "SSL certificate problem" stays as it is.
+// trailing blanks go, and a capital that only starts a sentence is lowered.
 std::string OneLine(std::string text) {
   for (char& c : text) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
@@ -87,18 +87,84 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-std::string FailureReason(CURLcode code, const Transfer& transfer, const char* message) {
-  if (code == CURLE_ABORTED_BY_CALLBACK && transfer.cancelled) return "cancelled";
-  if (code == CURLE_HTTP_RETURNED_ERROR) {
-    long status = 0;
-    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
-    return "HTTP status " + std::to_string(status);
+// Why a transfer failed, in words a person reads without knowing libcurl.
+struct Why {
+  int cause;
+  std::string line;
+  long http_status = 0;
+};
+
+// The error status of the final reply, in words.
+Why HttpFailure(long status) {
+  const std::string code = " (HTTP " + std::to_string(status) + ")";
+  if (status == 404 || status == 410) {
+    return {QVX_IO_CAUSE_HTTP_STATUS, "the address was not found on the server" + code, status};
   }
-  if (code == CURLE_WRITE_ERROR && transfer.write_error != 0) {
-    return ErrnoText(transfer.write_error);
+  if (status >= 500) {
+    return {QVX_IO_CAUSE_HTTP_STATUS, "the server could not answer" + code, status};
+  }
+  return {QVX_IO_CAUSE_HTTP_STATUS, "the server refused the download" + code, status};
+}
+
+// A write error of the file: a full disk or quota is a cause of its own.
+Why FileFailure(const char* what, int error) {
+  const int cause = error == ENOSPC || error == EDQUOT ? QVX_IO_CAUSE_DISK_FULL : QVX_IO_CAUSE_FILE;
+  return {cause, std::string(what) + ErrnoText(error)};
+}
+
+Why FailureOf(CURLcode code, const Transfer& transfer, const char* message) {
+  switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK:
+      if (transfer.cancelled) return {QVX_IO_CAUSE_CANCELLED, "cancelled"};
+      break;
+    case CURLE_HTTP_RETURNED_ERROR: {
+      long status = 0;
+      curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+      return HttpFailure(status);
+    }
+    case CURLE_WRITE_ERROR:
+      if (transfer.write_error != 0) {
+        return FileFailure("cannot write the archive file: ", transfer.write_error);
+      }
+      break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return {QVX_IO_CAUSE_BAD_ADDRESS, "the address is not a web address (http or https)"};
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return {QVX_IO_CAUSE_CANNOT_RESOLVE, "the server's name was not found"};
+    case CURLE_COULDNT_CONNECT:
+      return {QVX_IO_CAUSE_CANNOT_CONNECT, "the server could not be reached"};
+    case CURLE_OPERATION_TIMEDOUT:
+      return {QVX_IO_CAUSE_NO_ANSWER,
+              transfer.written > 0 ? "the server stopped sending" : "the server did not answer"};
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      return {QVX_IO_CAUSE_CONNECTION_LOST, "the connection broke off"};
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      return {QVX_IO_CAUSE_TLS, "the server's certificate was not accepted"};
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+      return {QVX_IO_CAUSE_TLS, "the secure connection could not be made"};
+    case CURLE_TOO_MANY_REDIRECTS:
+      return {QVX_IO_CAUSE_OTHER, "the server redirected more than 30 times"};
+    default:
+      break;
   }
   std::string text = OneLine(message);
-  return text.empty() ? OneLine(curl_easy_strerror(code)) : text;
+  return {QVX_IO_CAUSE_OTHER, text.empty() ? OneLine(curl_easy_strerror(code)) : text};
 }
 
 }  // namespace
@@ -115,22 +181,19 @@ void StopNetwork() {
 }
 
 bool FetchToFile(const char* url, const std::string& name, const QvxIoFetchOptions& options,
-                 std::string* err) {
-  std::string ignored;
-  std::string& why = err != nullptr ? *err : ignored;
-  EasyHandle handle(curl_easy_init());
-  if (!handle) {
-    why = "the network layer could not be started";
+                 QvxIoFailure* failure, std::string* err) {
+  const auto fail = [failure, err](Why why) {
+    if (failure != nullptr) *failure = {why.cause, why.http_status};
+    if (err != nullptr) *err = std::move(why.line);
     return false;
-  }
+  };
+  EasyHandle handle(curl_easy_init());
+  if (!handle) return fail({QVX_IO_CAUSE_OTHER, "the network layer could not be started"});
 
   // The file exists (empty) before anything goes over the wire; when it
   // can't be made, no request is sent and whatever was there stays.
   UniqueFd file(::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!file.valid()) {
-    why = "cannot create the archive file: " + ErrnoText(errno);
-    return false;
-  }
+  if (!file.valid()) return fail(FileFailure("cannot create the archive file: ", errno));
 
   Transfer transfer;
   transfer.handle = handle.get();
@@ -166,15 +229,13 @@ bool FetchToFile(const char* url, const std::string& name, const QvxIoFetchOptio
   }
 
   const CURLcode code = curl_easy_perform(h);
-  bool ok = code == CURLE_OK;
-  if (!ok) why = FailureReason(code, transfer, message);
+  std::optional<Why> why;
+  if (code != CURLE_OK) why = FailureOf(code, transfer, message);
   // A file whose close fails may not hold what was received.
-  if (!file.Close() && ok) {
-    ok = false;
-    why = "cannot write the archive file: " + ErrnoText(errno);
-  }
-  if (!ok) ::unlink(name.c_str());
-  return ok;
+  if (!file.Close() && !why) why = FileFailure("cannot write the archive file: ", errno);
+  if (!why) return true;
+  ::unlink(name.c_str());
+  return fail(std::move(*why));
 }
 
 }  // namespace qvx::io

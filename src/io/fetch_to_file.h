@@ -14,15 +14,11 @@ bool StartNetwork();
 // Releases libcurl's global state at program end.
 void StopNetwork();
 
-// Fetches `url` (UTF-8) into the file `name` (a file-system name), following
-// up to 30 redirects over http and https only. The file is created before the
-// request; a transfer that fails (an HTTP error status and a cancel included)
-// deletes it. When the file can't be created no request is sent and an
-// existing file stays. On failure `err`, when given, gets one line: "HTTP
-// status 404", "cancelled", "no space left on device", or libcurl's own
-// message ("could not resolve host: ...", the certificate problem, the
-// time-out).
+// The table's fetch_to_file: what it does, and its failures, are written
+// at retrieval/fetch_to_file.h (FetchToFile). `url` is UTF-8, `name` a
+// file-system name; libcurl's failures come down to the few causes of
+// QvxIoFailure here, each with its own plain line.
 bool FetchToFile(const char* url, const std::string& name, const QvxIoFetchOptions& options,
-                 std::string* err);
+                 QvxIoFailure* failure, std::string* err);
 
 }  // namespace qvx::io

@@ -47,10 +47,12 @@ int StartNetworkEntry() { return StartNetwork() ? 1 : 0; }
 void StopNetworkEntry() { StopNetwork(); }
 
 int FetchToFileEntry(const char* url, const char* path, const QvxIoFetchOptions* options,
-                     const QvxIoSink* err) {
+                     QvxIoFailure* failure, const QvxIoSink* err) {
   const QvxIoFetchOptions defaults{nullptr, 60, 60, nullptr, nullptr};
+  if (failure != nullptr) *failure = {QVX_IO_CAUSE_OTHER, 0};
   return Report(err, [&](std::string* why) {
-    return FetchToFile(Text(url), Text(path), options != nullptr ? *options : defaults, why);
+    return FetchToFile(Text(url), Text(path), options != nullptr ? *options : defaults, failure,
+                       why);
   });
 }
 
@@ -59,11 +61,13 @@ int CheckZipArchiveEntry(const char* path, const QvxIoSink* err) {
 }
 
 int ExtractArchiveEntry(const char* archive, const char* base_folder,
-                        const QvxIoExtractOptions* options, const QvxIoSink* err) {
+                        const QvxIoExtractOptions* options, QvxIoFailure* failure,
+                        const QvxIoSink* err) {
   const QvxIoExtractOptions defaults{};
+  if (failure != nullptr) *failure = {QVX_IO_CAUSE_OTHER, 0};
   return Report(err, [&](std::string* why) {
     return ExtractArchive(Text(archive), FromUtf8(Text(base_folder)),
-                          options != nullptr ? *options : defaults, why);
+                          options != nullptr ? *options : defaults, failure, why);
   });
 }
 

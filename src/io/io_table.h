@@ -25,7 +25,7 @@ extern "C" {
 
 #define QVX_IO_MODULE_FILE "libqvxkeywords-io.so"
 #define QVX_IO_TABLE_SYMBOL "qvx_io_table"
-#define QVX_IO_INTERFACE_VERSION 1u
+#define QVX_IO_INTERFACE_VERSION 2u
 
 /* Receives bytes: a failure line, a file's data, an archive being written.
  * `put` may be called several times; the pieces follow each other. */
@@ -33,6 +33,30 @@ typedef struct QvxIoSink {
   void (*put)(void* context, const char* data, size_t size);
   void* context;
 } QvxIoSink;
+
+/* Why a fetch or an unpacking failed, as far as a caller acts on it: each
+ * cause asks for another next step. The failure line says the same in
+ * words; no caller reads that line to learn the cause. */
+enum {
+  QVX_IO_CAUSE_OTHER = 0,       /* anything below does not fit */
+  QVX_IO_CAUSE_CANCELLED,       /* the progress callback stopped it */
+  QVX_IO_CAUSE_BAD_ADDRESS,     /* not a web address (http, https) libcurl can use */
+  QVX_IO_CAUSE_CANNOT_RESOLVE,  /* the server's name is not known */
+  QVX_IO_CAUSE_CANNOT_CONNECT,  /* the server refused the connection or can't be reached */
+  QVX_IO_CAUSE_NO_ANSWER,       /* no connection, or no data, within the time limits */
+  QVX_IO_CAUSE_CONNECTION_LOST, /* the reply broke off */
+  QVX_IO_CAUSE_TLS,             /* the secure connection: handshake or certificate */
+  QVX_IO_CAUSE_HTTP_STATUS,     /* the server answered with an error status */
+  QVX_IO_CAUSE_DISK_FULL,       /* no space left, or over the disk quota */
+  QVX_IO_CAUSE_FILE,            /* a file could not be made or written (not for room) */
+  QVX_IO_CAUSE_NOT_ZIP,         /* the file is no ZIP archive, or a damaged one */
+};
+
+/* The cause of a failure, filled in by a call that fails. */
+typedef struct QvxIoFailure {
+  int cause;        /* one of QVX_IO_CAUSE_* */
+  long http_status; /* the status with QVX_IO_CAUSE_HTTP_STATUS, else 0 */
+} QvxIoFailure;
 
 /* Where a transfer stands. */
 typedef struct QvxIoProgress {
@@ -99,33 +123,30 @@ typedef struct QvxIoTable {
   int (*start_network)(void);
   void (*stop_network)(void);
 
-  /* Fetches `url` into the file `path`, which it creates first (no request
-   * when it can't), following redirects; a failed transfer (an HTTP error
-   * status and a cancel included) deletes the file. */
+  /* What each of the next five does, and how it fails, is written once:
+   * beside the C++ call the programs make of it (retrieval/fetch_to_file.h,
+   * retrieval/check_zip_archive.h, retrieval/extract_archive.h,
+   * retrieval/read_archive_sources.h), and write_zip's in io/write_zip.h,
+   * since editors/ calls it through this table. `failure`, when not NULL,
+   * gets the cause of a failure. */
   int (*fetch_to_file)(const char* url, const char* path, const QvxIoFetchOptions* options,
-                       const QvxIoSink* err);
+                       QvxIoFailure* failure, const QvxIoSink* err);
 
-  /* Whether the file `path` is a whole ZIP archive: its central directory
-   * and every local header it lists are there and agree. */
   int (*check_zip_archive)(const char* path, const QvxIoSink* err);
 
-  /* Unpacks the ZIP archive `archive` below `base_folder` (a name ending
-   * with "/", or "" for the working directory). */
+  /* `base_folder` is a name ending with "/", or "" for the working directory. */
   int (*extract_archive)(const char* archive, const char* base_folder,
-                         const QvxIoExtractOptions* options, const QvxIoSink* err);
+                         const QvxIoExtractOptions* options, QvxIoFailure* failure,
+                         const QvxIoSink* err);
 
-  /* For each of the `count` `names`, the data of the file entry with that
-   * name in the ZIP archive `archive`, given to `found` with the name's
-   * index; a name without a readable entry is not given. */
+  /* Each name with a readable entry is given to `found` with its index. */
   int (*read_archive_sources)(const char* archive, const char* const* names, size_t count,
                               const QvxIoSourceOptions* options,
                               void (*found)(void* context, size_t index, const char* data,
                                             size_t size),
                               void* found_context, const QvxIoSink* err);
 
-  /* A ZIP of the `count` `members` in that order, the first stored and the
-   * rest deflated, each a regular file of mode 0644 dated `mtime` (seconds
-   * since 1970), given to `out`. */
+  /* `mtime` in seconds since 1970; the archive is given to `out`. */
   int (*write_zip)(const QvxIoZipMember* members, size_t count, int64_t mtime, const QvxIoSink* out,
                    const QvxIoSink* err);
 } QvxIoTable;

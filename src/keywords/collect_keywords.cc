@@ -159,6 +159,7 @@ CollectedKeywords CollectKeywords(const SourceLayout& layout) {
       continue;
     }
     ++result.sources_read;
+    result.read.push_back(source);
     ReserveFor(file.get(), source.category, result.keywords);
     if (!CollectFileKeywords(file.get(), source.category, source.path, result.keywords)) {
       result.too_many = true;

@@ -34,6 +34,7 @@ bool CollectKeywords(std::string_view bytes, KeywordCategory category, const Sou
 struct CollectedKeywords {
   std::vector<FoundKeyword> keywords;  // in the order the refresh lists them
   std::vector<std::u16string> unread;  // non-empty source paths that could not be read
+  std::vector<KeywordSource> read;     // the sources read, in order
   std::size_t sources_read = 0;
   bool too_many = false;  // stopped at kMaxKeywords, as the refresh would
 };

@@ -52,4 +52,26 @@ void RefreshKeywords(const SourceLayout& layout, KeywordList& keywords, OutputPa
   if (read == 0) pane.AppendLine(NoSourceFoundLine(layout));
 }
 
+void RefreshKeywords(const SourceLayout& layout, const CollectedKeywords& collected,
+                     KeywordList& keywords, OutputPane& pane) {
+  pane.Clear();
+  keywords.clear();
+  std::size_t at = 0;
+  for (const KeywordSource& source : collected.read) {
+    pane.AppendLine(u"Reading \"" + FilePart(source.path) + u"\"");
+    pane.AppendLine(ScanningLine(source.marker));
+    // Each source's keywords follow each other, in reading order.
+    for (; at < collected.keywords.size() && collected.keywords[at].category == source.category;
+         ++at) {
+      pane.AppendLine(collected.keywords[at].keyword);
+      keywords.push_back(collected.keywords[at].keyword);
+    }
+  }
+  if (collected.too_many) {
+    pane.AppendLine(TooManyKeywordsLine());
+  } else if (collected.read.empty()) {
+    pane.AppendLine(NoSourceFoundLine(layout));
+  }
+}
+
 }  // namespace qvx

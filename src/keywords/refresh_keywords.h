@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/output_pane.h"
+#include "keywords/collect_keywords.h"
 #include "keywords/keyword_list.h"
 #include "settings/source_layout.h"
 
@@ -22,5 +23,11 @@ std::u16string NoSourceFoundLine(const SourceLayout& layout);
 // the pane ends with TooManyKeywordsLine(). The window keeps the full source
 // paths in its settings record by RecomposePaths, which this leaves to it.
 void RefreshKeywords(const SourceLayout& layout, KeywordList& keywords, OutputPane& pane);
+
+// The same refresh of keywords already read (CollectKeywords of `layout`),
+// so that a Download reads the sources once: the pane and the list end as
+// the refresh above would leave them.
+void RefreshKeywords(const SourceLayout& layout, const CollectedKeywords& collected,
+                     KeywordList& keywords, OutputPane& pane);
 
 }  // namespace qvx

@@ -72,11 +72,13 @@ std::size_t FindKeywordsBefore(std::string_view source, std::string_view marker,
   return from;
 }
 
+std::u16string ScanningLine(std::string_view marker) {
+  return u"Scanning for " + DecodeWindows1252(marker);
+}
+
 bool ScanText(std::string_view source, std::string_view marker, OutputPane& pane,
               KeywordList& keywords) {
-  std::u16string heading = u"Scanning for ";
-  heading += DecodeWindows1252(marker);
-  pane.AppendLine(heading);
+  pane.AppendLine(ScanningLine(marker));
   const std::size_t room = kMaxKeywords - std::min(keywords.size(), kMaxKeywords);
   // One more than there is room for tells whether any was left out.
   const std::vector<KeywordSpan> spans = FindKeywords(source, marker, room + 1);

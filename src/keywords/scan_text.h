@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,9 @@ std::vector<KeywordSpan> FindKeywords(std::string_view source, std::string_view 
 std::size_t FindKeywordsBefore(std::string_view source, std::string_view marker, std::size_t from,
                                std::size_t stop, std::size_t max_keywords,
                                std::vector<KeywordSpan>& spans);
+
+// "Scanning for " + `marker`: the line ahead of a source's keywords.
+std::u16string ScanningLine(std::string_view marker);
 
 // Appends "Scanning for " + marker to the pane, then every keyword that
 // FindKeywords finds, decoded from Windows-1252, to the pane (one line each)

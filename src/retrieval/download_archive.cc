@@ -25,12 +25,15 @@ constexpr char kDownloadFilePattern[] = ".QVXmaster.zip-XXXXXX";
 
 // A new, empty file for the transfer in `folder` (a native path ending with
 // "/", or empty), with the permissions a new file gets. Its name, or empty
-// with `err` set when it can't be made.
-std::string NewDownloadFile(const std::string& folder, std::string* err) {
+// with `result` saying why when it can't be made.
+std::string NewDownloadFile(const std::string& folder, DownloadResult& result) {
   std::string name = folder + kDownloadFilePattern;
   UniqueFd file(::mkostemp(name.data(), O_CLOEXEC));
   if (!file.valid()) {
-    *err = "cannot create the archive file: " + ErrnoText(errno);
+    const int error = errno;
+    result.failure.cause =
+        error == ENOSPC || error == EDQUOT ? FailureCause::kDiskFull : FailureCause::kFile;
+    result.reason = "cannot create the archive file: " + ErrnoText(error);
     return {};
   }
   const mode_t mask = ::umask(0);
@@ -45,20 +48,19 @@ std::string NewDownloadFile(const std::string& folder, std::string* err) {
 // and `result` says where it failed and why.
 bool FetchArchive(std::u16string_view url, const std::string& folder, const std::string& archive,
                   const FetchOptions& fetch, DownloadResult& result) {
-  const std::string temporary = NewDownloadFile(folder, &result.reason);
+  const std::string temporary = NewDownloadFile(folder, result);
   if (temporary.empty()) return false;
   result.step = DownloadStep::kTransfer;
   // FetchToFile deletes the file when the transfer fails.
-  if (!FetchToFile(url, FromUtf8(temporary), fetch, &result.reason)) {
-    result.cancelled = result.reason == "cancelled";
-    return false;
-  }
+  if (!FetchToFile(url, FromUtf8(temporary), fetch, &result.failure, &result.reason)) return false;
   if (!CheckZipArchive(temporary, &result.reason)) {
+    result.failure.cause = FailureCause::kNotZip;
     ::unlink(temporary.c_str());
     return false;
   }
   if (std::rename(temporary.c_str(), archive.c_str()) != 0) {
     result.step = DownloadStep::kFolder;
+    result.failure.cause = FailureCause::kFile;
     result.reason = "cannot replace the archive file: " + ErrnoText(errno);
     ::unlink(temporary.c_str());
     return false;
@@ -95,6 +97,7 @@ DownloadResult DownloadArchive(const DownloadRequest& request) {
   // The network and archive code is loaded here, at the first download.
   if (!StartNetwork(&result.reason)) {
     result.step = DownloadStep::kStart;
+    result.failure.cause = FailureCause::kModule;
     return result;
   }
   // The base folder as the file system names it: "" stays the working
@@ -103,6 +106,7 @@ DownloadResult DownloadArchive(const DownloadRequest& request) {
   const std::string archive_name = NativePath(result.archive_path);
   if (archive_name.empty()) {
     // A NUL in the folder's name: the name would be cut where it stands.
+    result.failure.cause = FailureCause::kFile;
     result.reason = "cannot create the archive file: the folder's name holds a NUL";
     return result;
   }
@@ -112,6 +116,7 @@ DownloadResult DownloadArchive(const DownloadRequest& request) {
   // Held until the unpacking is over: one download per base folder.
   const DownloadLock lock(folder);
   if (!lock.Held()) {
+    result.failure.cause = lock.Cause();
     result.reason = lock.Reason();
     return result;
   }
@@ -133,11 +138,12 @@ DownloadResult DownloadArchive(const DownloadRequest& request) {
   unpack.kept_names.push_back(kDownloadFilePattern);
   // Cancelled, or stopped part-way: the files not yet replaced keep their
   // old content, and no refresh follows.
-  if (!ExtractArchive(result.archive_path, request.base_folder, unpack, &result.reason)) {
-    result.cancelled = result.reason == "cancelled";
+  if (!ExtractArchive(result.archive_path, request.base_folder, unpack, &result.failure,
+                      &result.reason)) {
     return result;
   }
   result.step = DownloadStep::kDone;
+  result.failure = {};
   result.reason.clear();
   return result;
 }

@@ -10,6 +10,7 @@
 
 #include "retrieval/extract_archive.h"
 #include "retrieval/fetch_to_file.h"
+#include "retrieval/io_failure.h"
 
 namespace qvx {
 
@@ -39,15 +40,19 @@ enum class DownloadStep {
   kDone,      // fetched and unpacked to the end: the refresh follows
 };
 
-// What a download did.
+// What a download did. The one record a failing call of this layer gives
+// in place of bool and err: its callers need the step that failed and the
+// typed cause besides the line, and the counts also of a good download.
 struct DownloadResult {
   std::u16string archive_path;  // the base folder + "QVXmaster.zip"
   DownloadStep step = DownloadStep::kStart;
-  bool cancelled = false;  // the step was stopped by a cancel
-  std::string reason;      // why the step failed: one plain line, UTF-8
-  ExtractCounts counts;    // of the unpacking, also of one that stopped
+  IoFailure failure;     // why the step failed (a cancel is kCancelled)
+  std::string reason;    // why the step failed: one plain line, UTF-8
+  ExtractCounts counts;  // of the unpacking, also of one that stopped
 
   bool ok() const { return step == DownloadStep::kDone; }
+  // The step was stopped by a cancel: the user's own choice, no failure.
+  bool cancelled() const { return !ok() && failure.cause == FailureCause::kCancelled; }
 };
 
 // Fetches the request's address into a temporary file in its base folder

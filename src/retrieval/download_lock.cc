@@ -17,10 +17,12 @@ DownloadLock::DownloadLock(const std::string& folder) : name_(folder + kDownload
                        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
   if (!file.valid()) {
     // Where the lock file can't be made, neither can the archive.
+    if (errno == ENOSPC || errno == EDQUOT) cause_ = FailureCause::kDiskFull;
     reason_ = std::string("cannot create the archive file: ") + ErrnoText(errno);
     return;
   }
   if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) cause_ = FailureCause::kBusy;
     reason_ = errno == EWOULDBLOCK
                   ? kAnotherDownload
                   : std::string("cannot lock ") + kDownloadLockName + ": " + ErrnoText(errno);
@@ -32,6 +34,7 @@ DownloadLock::DownloadLock(const std::string& folder) : name_(folder + kDownload
   }, named{};
   if (::fstat(file.get(), &held) != 0 || ::lstat(name_.c_str(), &named) != 0 ||
       held.st_dev != named.st_dev || held.st_ino != named.st_ino) {
+    cause_ = FailureCause::kBusy;
     reason_ = kAnotherDownload;
     return;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/file_io.h"
+#include "retrieval/io_failure.h"
 
 namespace qvx {
 
@@ -30,11 +31,15 @@ class DownloadLock {
   // Why the lock is not held, as one line: "another download into this
   // folder is running", or the file's own trouble.
   const std::string& Reason() const { return reason_; }
+  // The same, typed: kBusy for another download, kDiskFull or kFile for the
+  // file's own trouble.
+  FailureCause Cause() const { return cause_; }
 
  private:
   std::string name_;
   UniqueFd file_;
   std::string reason_;
+  FailureCause cause_ = FailureCause::kFile;
 };
 
 }  // namespace qvx

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "retrieval/io_failure.h"
+
 namespace qvx {
 
 // An entry the extraction passed over with a reason: its file stays as it was.
@@ -73,15 +75,17 @@ struct ExtractOptions {
 // packed by an unknown method) and one that expands past the bound.
 //
 // True when the archive was read to its end (entries passed over included).
-// False, with one line in `err` when given, when it can't be opened or is no
-// ZIP archive ("not a ZIP archive"); when a header can't be read, or a write
-// fails or finds the disk full ("unpacking stopped at 'NAME': REASON (N
-// entries written before it)", "1 entry" for one); or when
-// `options.on_entry` stopped it ("cancelled"). What was written before
-// stays; so it does when the program's module, which does the unpacking with
-// libarchive, can't be loaded ("cannot load libqvxkeywords-io.so: ...").
+// False, with the cause in `failure` and one line in `err` when given: it
+// can't be opened or is no ZIP archive (kNotZip, "not a ZIP archive"); a
+// header can't be read (kNotZip), or a write fails (kFile) or finds the disk
+// full (kDiskFull): "unpacking stopped at 'NAME': REASON (N entries written
+// before it)", "1 entry" for one; `options.on_entry` stopped it (kCancelled,
+// "cancelled"). What was written before stays; so it does when the
+// program's module, which does the unpacking with libarchive, can't be
+// loaded (kModule, "cannot load libqvxkeywords-io.so: ...").
 // Expects LC_CTYPE to be UTF-8 (UseUtf8Locale).
 bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
-                    const ExtractOptions& options = {}, std::string* err = nullptr);
+                    const ExtractOptions& options = {}, IoFailure* failure = nullptr,
+                    std::string* err = nullptr);
 
 }  // namespace qvx

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "retrieval/io_failure.h"
+
 namespace qvx {
 
 // Where a transfer stands, as the progress callback sees it.
@@ -38,15 +40,32 @@ bool StartNetwork(std::string* err = nullptr);
 // it; loads nothing.
 void StopNetworkIfStarted();
 
-// Fetches `url` into the file at `path` (a stored path; "\" counts as "/"),
-// following redirects. The file is created before the request; a transfer
-// that fails (including an HTTP error status and a cancel) deletes it. When
-// the file can't be created no request is sent and an existing file stays.
-// On failure `err`, when given, gets one line in plain words: "HTTP status
-// 404", "cancelled", "no space left on device", libcurl's own message
-// ("could not resolve host: ...", the certificate problem, the time-out), or
-// "cannot load libqvxkeywords-io.so: ..." when the module can't be loaded.
+// Fetches `url` (sent as UTF-8) into the file at `path` (a stored path;
+// "\" counts as "/"), following up to 30 redirects, over http and https
+// only. The file is created before the request; a transfer that fails
+// (including an HTTP error status and a cancel) deletes it. When the file
+// can't be created no request is sent and an existing file stays.
+// On failure `failure`, when given, gets the cause and `err`, when given,
+// one line in plain words:
+//   kCancelled       "cancelled"
+//   kHttpStatus      "the address was not found on the server (HTTP 404)",
+//                    "the server refused the download (HTTP 403)",
+//                    "the server could not answer (HTTP 503)"
+//   kBadAddress      "the address is not a web address (http or https)"
+//   kCannotResolve   "the server's name was not found"
+//   kCannotConnect   "the server could not be reached"
+//   kNoAnswer        "the server did not answer" (no connection within the
+//                    connect time, or no byte within the stall time),
+//                    "the server stopped sending" (once data had come)
+//   kConnectionLost  "the connection broke off"
+//   kTls             "the server's certificate was not accepted",
+//                    "the secure connection could not be made"
+//   kDiskFull/kFile  "cannot create the archive file: REASON",
+//                    "cannot write the archive file: REASON"
+//   kModule          "cannot load libqvxkeywords-io.so: REASON"
+//   kOther           libcurl's own message, as one lower-case line
 bool FetchToFile(std::u16string_view url, std::u16string_view path,
-                 const FetchOptions& options = {}, std::string* err = nullptr);
+                 const FetchOptions& options = {}, IoFailure* failure = nullptr,
+                 std::string* err = nullptr);
 
 }  // namespace qvx

@@ -36,6 +36,34 @@ struct StringSink {
 // The table, or null with `err` set.
 const QvxIoTable* Table(std::string* err) { return LoadIoTable(err); }
 
+// The table, or null with `err` set and `failure` saying so.
+const QvxIoTable* Table(IoFailure* failure, std::string* err) {
+  const QvxIoTable* io = LoadIoTable(err);
+  if (io == nullptr && failure != nullptr) *failure = {FailureCause::kModule, 0};
+  return io;
+}
+
+// The module's causes are the first ones of FailureCause, in its order.
+static_assert(static_cast<int>(FailureCause::kOther) == QVX_IO_CAUSE_OTHER &&
+              static_cast<int>(FailureCause::kCancelled) == QVX_IO_CAUSE_CANCELLED &&
+              static_cast<int>(FailureCause::kBadAddress) == QVX_IO_CAUSE_BAD_ADDRESS &&
+              static_cast<int>(FailureCause::kCannotResolve) == QVX_IO_CAUSE_CANNOT_RESOLVE &&
+              static_cast<int>(FailureCause::kCannotConnect) == QVX_IO_CAUSE_CANNOT_CONNECT &&
+              static_cast<int>(FailureCause::kNoAnswer) == QVX_IO_CAUSE_NO_ANSWER &&
+              static_cast<int>(FailureCause::kConnectionLost) == QVX_IO_CAUSE_CONNECTION_LOST &&
+              static_cast<int>(FailureCause::kTls) == QVX_IO_CAUSE_TLS &&
+              static_cast<int>(FailureCause::kHttpStatus) == QVX_IO_CAUSE_HTTP_STATUS &&
+              static_cast<int>(FailureCause::kDiskFull) == QVX_IO_CAUSE_DISK_FULL &&
+              static_cast<int>(FailureCause::kFile) == QVX_IO_CAUSE_FILE &&
+              static_cast<int>(FailureCause::kNotZip) == QVX_IO_CAUSE_NOT_ZIP);
+
+// A cause from the module; one it does not know (a newer module's) is
+// kOther.
+IoFailure FromModule(const QvxIoFailure& failure) {
+  if (failure.cause < QVX_IO_CAUSE_OTHER || failure.cause > QVX_IO_CAUSE_NOT_ZIP) return {};
+  return {static_cast<FailureCause>(failure.cause), failure.http_status};
+}
+
 }  // namespace
 
 bool StartNetwork(std::string* err) {
@@ -52,8 +80,8 @@ void StopNetworkIfStarted() {
 }
 
 bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchOptions& options,
-                 std::string* err) {
-  const QvxIoTable* io = Table(err);
+                 IoFailure* failure, std::string* err) {
+  const QvxIoTable* io = Table(failure, err);
   if (io == nullptr) return false;
   QvxIoFetchOptions fetch{options.ca_file.c_str(), options.stall_seconds,
                           options.connect_timeout_seconds, nullptr, nullptr};
@@ -67,7 +95,13 @@ bool FetchToFile(std::u16string_view url, std::u16string_view path, const FetchO
         const_cast<std::function<bool(const TransferProgress&)>*>(&options.on_progress);
   }
   const StringSink why(err);
-  return io->fetch_to_file(ToUtf8(url).c_str(), NativePath(path).c_str(), &fetch, why.get()) != 0;
+  QvxIoFailure cause{QVX_IO_CAUSE_OTHER, 0};
+  if (io->fetch_to_file(ToUtf8(url).c_str(), NativePath(path).c_str(), &fetch, &cause, why.get()) !=
+      0) {
+    return true;
+  }
+  if (failure != nullptr) *failure = FromModule(cause);
+  return false;
 }
 
 bool CheckZipArchive(const std::string& name, std::string* err) {
@@ -78,13 +112,14 @@ bool CheckZipArchive(const std::string& name, std::string* err) {
 }
 
 bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_folder,
-                    const ExtractOptions& options, std::string* err) {
+                    const ExtractOptions& options, IoFailure* failure, std::string* err) {
   if (options.counts != nullptr) *options.counts = {};
-  const QvxIoTable* io = Table(err);
+  const QvxIoTable* io = Table(failure, err);
   if (io == nullptr) return false;
   // A folder whose name holds a NUL names nothing; cut there, it would name
   // another folder.
   if (base_folder.find(u'\0') != std::u16string_view::npos) {
+    if (failure != nullptr) *failure = {FailureCause::kFile, 0};
     if (err != nullptr) *err = "the base folder's name holds a NUL";
     return false;
   }
@@ -109,8 +144,11 @@ bool ExtractArchive(std::u16string_view archive_path, std::u16string_view base_f
     extract.entry_context = const_cast<std::function<bool(std::uint64_t)>*>(&options.on_entry);
   }
   const StringSink why(err);
-  const bool ok = io->extract_archive(NativePath(archive_path).c_str(),
-                                      NativePath(base_folder).c_str(), &extract, why.get()) != 0;
+  QvxIoFailure cause{QVX_IO_CAUSE_OTHER, 0};
+  const bool ok =
+      io->extract_archive(NativePath(archive_path).c_str(), NativePath(base_folder).c_str(),
+                          &extract, &cause, why.get()) != 0;
+  if (!ok && failure != nullptr) *failure = FromModule(cause);
   if (options.counts != nullptr) {
     *options.counts = {counts.entries, counts.written, counts.unreadable_names,
                        std::move(passed_over)};

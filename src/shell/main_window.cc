@@ -25,12 +25,10 @@
 #include <vector>
 
 #include "base/text_codec.h"
-#include "editors/follow_download.h"
-#include "keywords/collect_keywords.h"
+#include "commands/download_command.h"
 #include "keywords/export_keywords.h"
 #include "keywords/refresh_keywords.h"
 #include "keywords/sort_keywords.h"
-#include "retrieval/download_archive.h"
 #include "shell/message_box.h"
 #include "shell/pane_widget.h"
 #include "shell/progress_dialog.h"
@@ -110,45 +108,89 @@ ScreenScale ScaleOf(const QScreen& screen) {
 constexpr int kFarthest = 1 << 24;
 constexpr int kLargest = 1 << 20;
 
-// The pane's lines for a download that failed: a failure before the archive
-// was in place is "File download failed!" and its reason, which names the
-// address for a transfer and the base folder for the folder's trouble, so
-// that the line says which of the two to check; an unpacking that stopped
-// gives its reason alone, after "File downloaded OK". A cancel is the user's
-// own and needs no place.
+// The pane's lines for a download that failed, under "File download failed!"
+// (or under "File downloaded OK" for an unpacking that stopped): what went
+// wrong in plain words, where (the address for the server's trouble, the base
+// folder for the disk's), and what to do next. A cancel is the user's own:
+// it says so, and that nothing was lost.
 std::vector<std::u16string> FailureLines(const DownloadResult& result, const Settings& settings) {
+  const std::u16string address =
+      ToQString(kAddressIs).arg(ToQString(settings.ArchiveUrl)).toStdU16String();
+  const std::u16string folder =
+      ToQString(kFolderIs)
+          .arg(ToQString(settings.BaseFolder.empty() ? std::u16string(kWorkingDirectory)
+                                                     : settings.BaseFolder))
+          .toStdU16String();
+  const std::u16string reason = FromUtf8(result.reason);
+  const long status = result.failure.http_status;
+  const auto with_status = [status](const char16_t* line) {
+    return ToQString(line).arg(status).toStdU16String();
+  };
   if (result.step == DownloadStep::kUnpack) {
-    return {result.cancelled ? std::u16string(kExtractionStopped) : FromUtf8(result.reason)};
-  }
-  std::u16string reason = FromUtf8(result.reason);
-  if (!result.cancelled && result.step == DownloadStep::kTransfer) {
-    reason += u" (" + settings.ArchiveUrl + u")";
-  } else if (!result.cancelled && result.step == DownloadStep::kFolder) {
-    reason +=
-        u" (" +
-        (settings.BaseFolder.empty() ? std::u16string(kWorkingDirectory) : settings.BaseFolder) +
-        u")";
-  }
-  return {kDownloadFailed, reason};
-}
-
-// The keyword lists below the base folder as editors take them; nullopt
-// when no source could be read or the list is cut short.
-std::optional<SyntaxInput> EditorKeywords(Settings settings) {
-  RecomposePaths(settings);
-  const CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
-  if (collected.sources_read == 0 || collected.too_many) return std::nullopt;
-  SyntaxInput input;
-  for (const FoundKeyword& found : collected.keywords) {
-    if (found.category == KeywordCategory::kVersion && input.version.empty()) {
-      input.version = found.keyword;
-    } else if (found.category == KeywordCategory::kCommand) {
-      input.commands.push_back(found.keyword);
-    } else if (found.category == KeywordCategory::kFunction) {
-      input.functions.push_back(found.keyword);
+    switch (result.failure.cause) {
+      case FailureCause::kCancelled:
+        return {kExtractionStopped, kUnpackCancelledNext};
+      case FailureCause::kDiskFull:
+        return {reason, folder, kFreeSpace};
+      default:
+        return {reason, folder, kDownloadAgain};
     }
   }
-  return input;
+  std::vector<std::u16string> lines{kDownloadFailed};
+  const auto add = [&lines](std::initializer_list<std::u16string> more) {
+    lines.insert(lines.end(), more);
+  };
+  switch (result.failure.cause) {
+    case FailureCause::kCancelled:
+      add({kDownloadCancelled, kNothingChanged});
+      break;
+    case FailureCause::kBadAddress:
+      add({kBadAddress, address, kFixAddress, kEditAddress});
+      break;
+    case FailureCause::kCannotResolve:
+      add({kNameNotFound, address, kCheckNetwork, kEditAddress});
+      break;
+    case FailureCause::kCannotConnect:
+      add({kCannotConnect, address, kTryLaterOrAddress, kEditAddress});
+      break;
+    case FailureCause::kNoAnswer:
+      add({kNoAnswer, address, kTryLater});
+      break;
+    case FailureCause::kConnectionLost:
+      add({kConnectionLost, address, kTryLater});
+      break;
+    case FailureCause::kTls:
+      add({kSecureConnection, address, kTryLaterOrAddress, kEditAddress});
+      break;
+    case FailureCause::kHttpStatus:
+      if (status == 404 || status == 410) {
+        add({with_status(kNotFoundOnServer), address, kFixAddress, kEditAddress});
+      } else if (status >= 500) {
+        add({with_status(kServerTrouble), address, kTryLater});
+      } else {
+        add({with_status(kServerRefused), address, kTryLaterOrAddress, kEditAddress});
+      }
+      break;
+    case FailureCause::kNotZip:
+      add({kNotAnArchive, address, kFixAddress, kEditAddress});
+      break;
+    case FailureCause::kDiskFull:
+      add({kDiskIsFull, folder, kFreeSpace});
+      break;
+    case FailureCause::kBusy:
+      add({kOtherDownloadRunning, folder, kWaitForOther});
+      break;
+    case FailureCause::kFile:
+      add({reason, folder, kOtherFolder});
+      break;
+    case FailureCause::kModule:
+      add({reason, kReinstall});
+      break;
+    case FailureCause::kOther:
+      add({reason, address, kTryLaterOrAddress, kEditAddress});
+      break;
+  }
+  return lines;
 }
 
 // The pane as a long command writes to it: every line is painted at once,
@@ -172,6 +214,25 @@ class PaintingPane : public OutputPane {
 
  private:
   PaneWidget& pane_;
+};
+
+// The window's side of a running Download: the progress dialog with its
+// Cancel, and the pane's line once the archive is in place. The dialog goes
+// once the unpacking is over: the editors' follow has no Cancel.
+class WindowProgress : public DownloadProgress {
+ public:
+  WindowProgress(ProgressDialog& dialog, OutputPane& pane) : dialog_(dialog), pane_(pane) {}
+  bool Transfer(const TransferProgress& progress) override { return dialog_.Transfer(progress); }
+  void Fetched() override { pane_.AppendLine(kDownloadOk); }
+  bool Unpacked(std::uint64_t entries) override { return dialog_.Unpacked(entries); }
+  bool MayFollow() override {
+    dialog_.End();
+    return true;
+  }
+
+ private:
+  ProgressDialog& dialog_;
+  OutputPane& pane_;
 };
 
 bool IsEnterKey(const QEvent* event) {
@@ -382,46 +443,35 @@ void MainWindow::EndLoopIfRequested() {
 void MainWindow::EndLoop() { QCoreApplication::exit(0); }
 
 void MainWindow::Download() {
-  DownloadRequest request;
-  request.url = state_.settings.ArchiveUrl;
-  request.base_folder = state_.settings.BaseFolder;
-  // The base folder may be the working directory, where the settings file
-  // in use lies: the unpacking never replaces it.
-  request.settings_file = kSettingsFileName;
-  request.fetch = download_options_;
-  request.fetch.on_progress = [this](const TransferProgress& p) { return progress_->Transfer(p); };
-  request.on_entry = [this](std::uint64_t entries) { return progress_->Unpacked(entries); };
   PaintingPane pane(*pane_);
   pane.SetText(kDownloadStarting);
   pane.AppendLine(kDownloadStarted);
-  request.on_fetched = [&pane] { pane.AppendLine(kDownloadOk); };
-  const std::optional<SyntaxInput> list_before = EditorKeywords(state_.settings);  // for editors
+  DownloadCommandOptions options;
+  // The base folder may be the working directory, where the settings file
+  // in use lies: the unpacking never replaces it.
+  options.settings_file = kSettingsFileName;
+  options.fetch = download_options_;
+  WindowProgress progress(*progress_, pane);
   progress_->Begin();
-  const DownloadResult result = DownloadArchive(request);
+  const DownloadCommandResult result = RunDownloadCommand(state_.settings, options, progress);
   progress_->End();
   // A failed or cancelled download stays on screen, and the keyword list
   // stays as it was.
-  if (!result.ok()) {
-    for (const std::u16string& line : FailureLines(result, state_.settings)) pane.AppendLine(line);
+  if (!result.download.ok()) {
+    for (const std::u16string& line : FailureLines(result.download, state_.settings)) {
+      pane.AppendLine(line);
+    }
     return;
   }
-  Refresh();
+  // The refresh, from the sources the command has just read.
+  RecomposePaths(state_.settings);
+  RefreshKeywords(SourceLayoutOf(state_.settings), result.keywords, state_.keywords, *pane_);
   // The list is fresh: whatever follows a good download goes here.
-  if (result.counts.unreadable_names > 0) {
-    pane_->AppendLine(NamesPassedOverLine(result.counts.unreadable_names));
-  }
-  if (!result.counts.passed_over.empty()) {
-    pane_->AppendLine(PassedOverLine(result.counts.passed_over));
-  }
-  // The editors that hold install's files follow the new list; one line
-  // under the list says so.
-  std::string no_home;
-  const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&no_home);
-  const std::optional<SyntaxInput> list_after = EditorKeywords(state_.settings);
-  if (folders && list_after) {
-    const std::string line = FollowLine(FollowDownload(list_before, *list_after, *folders));
-    if (!line.empty()) pane_->AppendLine(FromUtf8(line));
-  }
+  const ExtractCounts& counts = result.download.counts;
+  if (counts.unreadable_names > 0) pane_->AppendLine(NamesPassedOverLine(counts.unreadable_names));
+  if (!counts.passed_over.empty()) pane_->AppendLine(PassedOverLine(counts.passed_over));
+  // The editors that hold install's files followed the new list.
+  if (!result.follow_line.empty()) pane_->AppendLine(FromUtf8(result.follow_line));
 }
 
 void MainWindow::Refresh() {

@@ -59,6 +59,44 @@ inline constexpr char16_t kExtractionStopped[] = u"Unpacking cancelled";
 // Names an empty base folder in a failure line.
 inline constexpr char16_t kWorkingDirectory[] = u"the working directory";
 
+// What a failed Download adds under the lines above, short enough for the
+// narrow window: what went wrong in plain words, where (the address or the
+// folder), and what the person can do next.
+inline constexpr char16_t kDownloadCancelled[] = u"The download was cancelled.";
+inline constexpr char16_t kNothingChanged[] = u"The archive and the sources are as they were.";
+inline constexpr char16_t kUnpackCancelledNext[] =
+    u"Files not unpacked yet keep their old content; Download again to finish.";
+inline constexpr char16_t kBadAddress[] = u"The address is not a web address (http or https).";
+inline constexpr char16_t kNameNotFound[] = u"The server's name was not found.";
+inline constexpr char16_t kCannotConnect[] = u"The server could not be reached.";
+inline constexpr char16_t kNoAnswer[] = u"The server did not answer.";
+inline constexpr char16_t kConnectionLost[] = u"The connection broke off.";
+inline constexpr char16_t kSecureConnection[] = u"The secure connection to the server failed.";
+inline constexpr char16_t kNotFoundOnServer[] =
+    u"The address was not found on the server (HTTP %1).";
+inline constexpr char16_t kServerRefused[] = u"The server refused the download (HTTP %1).";
+inline constexpr char16_t kServerTrouble[] = u"The server could not answer (HTTP %1).";
+inline constexpr char16_t kNotAnArchive[] = u"The address did not give a ZIP archive.";
+inline constexpr char16_t kDiskIsFull[] = u"The disk is full.";
+inline constexpr char16_t kOtherDownloadRunning[] =
+    u"Another download into this folder is running.";
+inline constexpr char16_t kAddressIs[] = u"Address: %1";
+inline constexpr char16_t kFolderIs[] = u"Folder: %1";
+inline constexpr char16_t kTryLater[] = u"Try again later.";
+inline constexpr char16_t kCheckNetwork[] = u"Check the network, or the address:";
+inline constexpr char16_t kTryLaterOrAddress[] = u"Try again later, or check the address:";
+// The address is the settings file's: the window writes the file back when
+// it closes, so the file is edited while no window is open.
+inline constexpr char16_t kEditAddress[] =
+    u"close this window, edit \"HTTP file\" in QVXbasic.ini, start again.";
+inline constexpr char16_t kFixAddress[] = u"To use another address:";
+inline constexpr char16_t kFreeSpace[] = u"Free some space, or choose another folder with Config.";
+inline constexpr char16_t kOtherFolder[] = u"Choose another folder with Config.";
+inline constexpr char16_t kWaitForOther[] = u"Try again when that download has ended.";
+inline constexpr char16_t kDownloadAgain[] =
+    u"Download again, or choose another folder with Config.";
+inline constexpr char16_t kReinstall[] = u"Install the program again to bring it back.";
+
 // The pane's font: a fixed-pitch face at 10 points.
 inline constexpr char kPaneFontFace[] = "Courier New";
 inline constexpr int kPaneFontPoints = 10;

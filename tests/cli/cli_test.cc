@@ -550,7 +550,10 @@ TEST_F(CliDownloadTest, FailureSaysWhyAndLeavesNothing) {
            "--folder", "base"},
           cwd_.path());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "qvxkeywords-cli: download failed: HTTP status 404\n");
+  EXPECT_EQ(result.err,
+            "qvxkeywords-cli: download failed: the address was not found on the server (HTTP "
+            "404); address " +
+                server_.Http() + "/missing (--url names another)\n");
   EXPECT_TRUE(fs::is_empty(cwd_.path() / "base"));
 }
 

@@ -15,8 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codec.h"
 #include "cli_process.h"
+#include "commands/download_command.h"
 #include "support/full_disk.h"
+#include "support/installed_home.h"
 #include "support/skip.h"
 #include "support/temp_dir.h"
 #include "support/test_server.h"
@@ -223,6 +226,45 @@ TEST_F(FollowDownloadTest, AFileThatCannotBeWrittenPutsTheEditorBackWhole) {
   EXPECT_EQ(Read(Home(kGeanyFiletype)), filetype);
   EXPECT_EQ(Read(Home(".config/geany/tags/qvxbasic.bas.tags")), tags);
   EXPECT_TRUE(Names(Read(Home(kVimSyntax)), "newword"));
+}
+
+// A Download without a front end of its own: it only goes on.
+class GoOn : public DownloadProgress {
+ public:
+  bool Transfer(const TransferProgress&) override { return true; }
+  void Fetched() override {}
+  bool Unpacked(std::uint64_t) override { return true; }
+};
+
+// The command line runs the one Download command: for the same download
+// into a twin base folder and home, it says what the command's follow line
+// says, and Vim follows alike.
+TEST(CliDownloadCommand, SaysWhatTheDownloadCommandGives) {
+  test::TempDir dir;
+  test::TestServer& server = test::TestServer::Get();
+  test::WriteZip((dir / "new.zip").string(), test::SourcesWith({"PRINT", "NEWWORD"}));
+  server.Put("cli-twin.zip", Read(dir / "new.zip"));
+  const std::string url = server.Http() + "/files/cli-twin.zip";
+  test::InstalledHome command_side(dir / "command", {"PRINT", "OLDWORD"});
+  test::InstalledHome cli_side(dir / "cli", {"PRINT", "OLDWORD"});
+  ASSERT_TRUE(command_side.installed() && cli_side.installed());
+
+  command_side.Enter();
+  Settings settings;
+  settings.BaseFolder = command_side.BaseFolder();
+  settings.ArchiveUrl = FromUtf8(url);
+  GoOn go_on;
+  const DownloadCommandResult result = RunDownloadCommand(settings, {}, go_on);
+  ASSERT_TRUE(result.download.ok()) << result.download.reason;
+  ASSERT_NE(result.follow_line, "");
+
+  cli_side.Enter();
+  const test::CliRun run = test::RunCli(
+      {"download", "-q", "--url", url, "--folder", (dir / "cli/base").string()}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "qvxkeywords-cli: " + result.follow_line + "\n");
+  EXPECT_NE(cli_side.VimSyntax().find("NEWWORD"), std::string::npos);
+  EXPECT_EQ(cli_side.VimSyntax(), command_side.VimSyntax());
 }
 
 }  // namespace

@@ -421,7 +421,8 @@ def cancelled_download(display, binary, work, base, slow, out):
         check_equal(clipboard(display), sentinel, "clipboard after Sort behind the dialog")
         check_equal(read_pane(display, main),
                     CRLF.join(["Downloading, please wait...", "File download started...",
-                               "File download failed!", "cancelled"]),
+                               "File download failed!", "The download was cancelled.",
+                               "The archive and the sources are as they were."]),
                     "pane after Cancel")
         # The archive of the earlier download is kept as it was, and the
         # cancelled transfer's temporary file is gone.

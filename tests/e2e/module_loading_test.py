@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The installed programs find their module beside them, whatever the install
 prefix, link none of the libraries it holds (libcurl, libarchive)
-themselves, and report a module that is missing, cut short or of another
-interface version as one failure line instead of crashing: the command
+themselves, and report a module that is missing, cut short, of another
+interface version or with an empty entry in its table as one failure line instead of crashing: the command
 line with exit status 1, the window in its pane, going on and saving its
 settings at the end.
 
 Usage: module_loading_test.py --build BUILD_DIR --sample-zip ZIP --module-dir DIR
-                              --wrong-version-module MODULE
+                              --wrong-version-module MODULE --null-entry-module MODULE
 """
 import argparse
 import os
@@ -123,7 +123,8 @@ def check_window(binary, tmp, expect):
             pane = read_pane(display, main).split("\r\n")
             expect(pane[:3] == ["Downloading, please wait...", "File download started...",
                                 "File download failed!"]
-                   and len(pane) == 4 and pane[3].startswith("cannot load libqvxkeywords-io.so: "),
+                   and len(pane) == 5 and pane[3].startswith("cannot load libqvxkeywords-io.so: ")
+                   and pane[4] == "Install the program again to bring it back.",
                    "the window's pane with the module cut short: %r" % pane)
             expect(app.proc.poll() is None, "the window ended (%s)" % app.proc.returncode)
             app.close("the window after the failed download")
@@ -148,6 +149,8 @@ def main():
                         help="the module's folder relative to the installed programs")
     parser.add_argument("--wrong-version-module", required=True,
                         help="a module whose table has another interface version")
+    parser.add_argument("--null-entry-module", required=True,
+                        help="a module of this version whose table has an empty entry")
     args = parser.parse_args()
     failures = []
 
@@ -206,17 +209,20 @@ def main():
                % (sublime.returncode, sublime.stderr))
 
         # A module that is missing, cut short (its segments past the end of
-        # the file, which the loader would map and fault on) or of another
-        # interface version: each use fails with one line naming the module,
-        # and nothing crashes.
+        # the file, which the loader would map and fault on), of another
+        # interface version or with an empty entry in its table: each use
+        # fails with one line naming the module, and nothing crashes.
         with open(args.wrong_version_module, "rb") as f:
             wrong_bytes = f.read()
+        with open(args.null_entry_module, "rb") as f:
+            null_entry_bytes = f.read()
         modules_tried = [
             ("missing", None),
             ("cut short", module_bytes[:segments_end(module_bytes) // 2]),
             ("cut inside its last segment", module_bytes[:segments_end(module_bytes) - 100]),
             ("cut inside its ELF header", module_bytes[:40]),
             ("another interface version", wrong_bytes),
+            ("with an empty entry in its table", null_entry_bytes),
         ]
         for kind, data in modules_tried:
             if data is not None:

@@ -61,6 +61,12 @@ TEST(KeywordLimit, TheFirstMillionAreKeptAndTheStopIsSaid) {
     if (!c.too_many) {
       EXPECT_EQ(last, u"f") << c.name;
     }
+    // A Download's refresh from the keywords it read stops the same way.
+    KeywordList listed_once;
+    TextPane read_once;
+    RefreshKeywords(SourceLayoutOf(settings), collected, listed_once, read_once);
+    EXPECT_TRUE(listed_once == keywords) << c.name;
+    EXPECT_TRUE(read_once.Text() == pane.Text()) << c.name;
   }
 }
 

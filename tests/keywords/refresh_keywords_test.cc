@@ -70,10 +70,19 @@ class RefreshKeywordsTest : public ::testing::Test {
   }
 
   // What the window's Refresh does: the record's source paths become full
-  // paths, and the keywords are read from the layout they give.
+  // paths, and the keywords are read from the layout they give. A Download
+  // refreshes from the keywords it has read once: every case here must leave
+  // the same pane and list that way too.
   void Refresh() {
     RecomposePaths(settings);
-    RefreshKeywords(SourceLayoutOf(settings), keywords, pane);
+    const SourceLayout layout = SourceLayoutOf(settings);
+    TextPane read_once;
+    read_once.SetText(u"Welcome!");
+    KeywordList listed_once{u"stale"};
+    RefreshKeywords(layout, CollectKeywords(layout), listed_once, read_once);
+    RefreshKeywords(layout, keywords, pane);
+    EXPECT_EQ(read_once.Text(), pane.Text());
+    EXPECT_EQ(listed_once, keywords);
   }
 
   TempDir dir;

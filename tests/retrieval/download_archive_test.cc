@@ -40,11 +40,13 @@ class DownloadArchiveTest : public testing::Test {
     return result_.ok();
   }
 
-  // A failure at `step` with a reason that holds `reason`, and the archive
-  // fetched only when the unpacking failed.
-  void ExpectFailure(DownloadStep step, const std::string& reason) const {
+  // A failure at `step` for `cause` with a reason that holds `reason`, and
+  // the archive fetched only when the unpacking failed.
+  void ExpectFailure(DownloadStep step, FailureCause cause, const std::string& reason) const {
     EXPECT_FALSE(result_.ok());
     EXPECT_EQ(result_.step, step);
+    EXPECT_EQ(result_.failure.cause, cause) << result_.reason;
+    EXPECT_EQ(result_.cancelled(), cause == FailureCause::kCancelled);
     EXPECT_NE(result_.reason.find(reason), std::string::npos) << result_.reason;
     EXPECT_EQ(result_.reason.find('\n'), std::string::npos) << result_.reason;
     EXPECT_EQ(fetched_, step == DownloadStep::kUnpack ? 1 : 0);
@@ -83,14 +85,18 @@ TEST_F(DownloadArchiveTest, AFailureKeepsTheLastGoodArchiveAndTree) {
   const struct {
     const char* what;
     std::string url;
+    FailureCause cause;
     std::string reason;  // a part of the reason
   } cases[] = {
-      {"error answer", server_.Http() + "/missing", "HTTP status 404"},
-      {"broken transfer", server_.Http() + "/truncated/master.zip", "closed"},
-      {"no address", "", "URL"},
-      {"mistyped address", "htp://typo", "htp"},
-      {"HTML page", server_.Http() + "/files/page.html", "not a ZIP archive"},
-      {"cut archive served whole", server_.Http() + "/files/cut.zip", "the archive is damaged"},
+      {"error answer", server_.Http() + "/missing", FailureCause::kHttpStatus, "(HTTP 404)"},
+      {"broken transfer", server_.Http() + "/truncated/master.zip", FailureCause::kConnectionLost,
+       "broke off"},
+      {"no address", "", FailureCause::kBadAddress, "not a web address"},
+      {"mistyped address", "htp://typo", FailureCause::kBadAddress, "not a web address"},
+      {"HTML page", server_.Http() + "/files/page.html", FailureCause::kNotZip,
+       "not a ZIP archive"},
+      {"cut archive served whole", server_.Http() + "/files/cut.zip", FailureCause::kNotZip,
+       "the archive is damaged"},
   };
   request_.base_folder = FromUtf8(base_) + u"/";
   for (const auto& c : cases) {
@@ -99,7 +105,7 @@ TEST_F(DownloadArchiveTest, AFailureKeepsTheLastGoodArchiveAndTree) {
     test::WriteFileBytes(base_ + "/old.txt", "old");
     request_.url = FromUtf8(c.url);
     EXPECT_FALSE(Download());
-    ExpectFailure(DownloadStep::kTransfer, c.reason);
+    ExpectFailure(DownloadStep::kTransfer, c.cause, c.reason);
     EXPECT_EQ(ListTree(base_), (std::set<std::string>{"QVXmaster.zip", "old.txt"}));
     EXPECT_TRUE(ReadFileBytes(base_ + "/QVXmaster.zip") == old_archive);
   }
@@ -117,7 +123,8 @@ TEST_F(DownloadArchiveTest, OneDownloadPerFolderAtATime) {
     const DownloadLock second(base_ + "/");
     EXPECT_FALSE(second.Held());
     EXPECT_FALSE(Download());
-    ExpectFailure(DownloadStep::kFolder, "another download into this folder is running");
+    ExpectFailure(DownloadStep::kFolder, FailureCause::kBusy,
+                  "another download into this folder is running");
     EXPECT_EQ(ReadFileBytes(base_ + "/QVXmaster.zip"), "old");
     EXPECT_TRUE(server_.Requests().empty());
   }
@@ -154,7 +161,8 @@ TEST_F(DownloadArchiveTest, AMissingBaseFolderFailsWithoutARequestAndUnpacksNoth
   request_.base_folder = FromUtf8(base_) + u"/missing/";
   request_.url = FromUtf8(server_.Http() + "/files/master.zip");
   EXPECT_FALSE(Download());
-  ExpectFailure(DownloadStep::kFolder, "cannot create the archive file: no such file or directory");
+  ExpectFailure(DownloadStep::kFolder, FailureCause::kFile,
+                "cannot create the archive file: no such file or directory");
   EXPECT_TRUE(server_.Requests().empty());
   EXPECT_TRUE(ListTree(base_).empty());
 }
@@ -165,8 +173,7 @@ TEST_F(DownloadArchiveTest, ACancelledTransferIsAFailedOne) {
   request_.fetch.on_progress = [](const TransferProgress& p) { return p.received == 0; };
   test::WriteFileBytes(base_ + "/QVXmaster.zip", "the last good archive");
   EXPECT_FALSE(Download());
-  ExpectFailure(DownloadStep::kTransfer, "cancelled");
-  EXPECT_TRUE(result_.cancelled);
+  ExpectFailure(DownloadStep::kTransfer, FailureCause::kCancelled, "cancelled");
   EXPECT_EQ(ListTree(base_), (std::set<std::string>{"QVXmaster.zip"}));
   EXPECT_EQ(ReadFileBytes(base_ + "/QVXmaster.zip"), "the last good archive");
 }
@@ -181,8 +188,7 @@ TEST_F(DownloadArchiveTest, StoppingTheExtractionKeepsWhatIsDoneAndReportsIt) {
   };
   EXPECT_FALSE(Download());
   EXPECT_EQ(counts, (std::vector<std::uint64_t>{1, 2}));
-  ExpectFailure(DownloadStep::kUnpack, "cancelled");
-  EXPECT_TRUE(result_.cancelled);
+  ExpectFailure(DownloadStep::kUnpack, FailureCause::kCancelled, "cancelled");
   EXPECT_EQ(result_.counts.entries, 2u);
   // The two folder entries, not the file behind them.
   EXPECT_EQ(ListTree(base_), (std::set<std::string>{"Basic-master/", "Basic-master/QVX4179Basic/",
@@ -217,7 +223,7 @@ TEST_F(DownloadArchiveTest, AFolderHoldingANulOpensNothing) {
   request_.base_folder = FromUtf8(base_) + u"/victim" + std::u16string(1, u'\0') + u"/";
   request_.url = FromUtf8(server_.Http() + "/files/master.zip");
   EXPECT_FALSE(Download());
-  ExpectFailure(DownloadStep::kFolder, "the folder's name holds a NUL");
+  ExpectFailure(DownloadStep::kFolder, FailureCause::kFile, "the folder's name holds a NUL");
   EXPECT_TRUE(server_.Requests().empty());
   EXPECT_EQ(ListTree(base_), (std::set<std::string>{"victim"}));
   EXPECT_EQ(ReadFileBytes(base_ + "/victim"), "unrelated");

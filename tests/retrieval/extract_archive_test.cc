@@ -234,7 +234,8 @@ TEST_F(ExtractArchiveTest, AnEntryThatCannotBeWrittenIsPassedOverWithItsReason) 
     ExtractOptions options;
     options.counts = &counts;
     std::string err;
-    EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options, &err)) << err;
+    EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options, nullptr, &err))
+        << err;
     ASSERT_EQ(counts.passed_over.size(), 1u);
     EXPECT_EQ(counts.passed_over[0].name, "target.bin");
     EXPECT_EQ(counts.passed_over[0].reason.rfind(c.reason, 0), 0u) << counts.passed_over[0].reason;
@@ -315,7 +316,7 @@ TEST_F(ExtractArchiveTest, AFailedWriteStopsAndLeavesNoFile) {
   auto* old_handler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   std::string err;
-  EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, &err));
+  EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, nullptr, &err));
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, old_handler);
   EXPECT_EQ(err, "unpacking stopped at 'big.txt': file too large (0 entries written before it)");
@@ -455,19 +456,20 @@ TEST_F(ExtractArchiveTest, NoArchiveOrNotAZipDoesNothing) {
 TEST_F(ExtractArchiveTest, SaysWhetherTheArchiveWasReadToItsEnd) {
   std::string err;
   test::WriteZip(archive_, {File("a.txt", "a"), File("b.txt", "b")});
-  EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, &err));
+  EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", {}, nullptr, &err));
   EXPECT_EQ(err, "");
 
   ExtractOptions stop_after_one;
   stop_after_one.on_entry = [](std::uint64_t done) { return done < 1; };
-  EXPECT_FALSE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", stop_after_one, &err));
+  EXPECT_FALSE(
+      ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", stop_after_one, nullptr, &err));
   EXPECT_EQ(err, "cancelled");
 
   test::WriteFileBytes(archive_, "<html>404</html>");
   const std::string missing = root_ / "missing.zip";
   for (const std::string& path : {archive_, missing, std::string()}) {
     err.clear();
-    EXPECT_FALSE(ExtractArchive(FromUtf8(path), FromUtf8(base_) + u"/", {}, &err)) << path;
+    EXPECT_FALSE(ExtractArchive(FromUtf8(path), FromUtf8(base_) + u"/", {}, nullptr, &err)) << path;
     EXPECT_FALSE(err.empty()) << path;
     EXPECT_EQ(err.find('\n'), std::string::npos) << path;
   }

@@ -39,8 +39,11 @@ class ExtractStopTest : public testing::Test {
     test::WriteFileBytes(base_ + "/big.txt", "the old file");
   }
   bool Extract(const ExtractOptions& options, std::string* err) {
-    return ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options, err);
+    failure_ = {};
+    return ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options, &failure_, err);
   }
+
+  IoFailure failure_;  // of the last Extract that failed
 
   test::TempTree root_;
   std::string base_ = root_ / "base";
@@ -81,6 +84,7 @@ TEST_F(ExtractStopTest, ACancelOrAnExpansionBombIsCaughtInsideTheEntry) {
     EXPECT_EQ(Extract(options, &err), !c.cancel);
     if (c.cancel) {
       EXPECT_EQ(err, c.reason);
+      EXPECT_EQ(failure_.cause, FailureCause::kCancelled);
       EXPECT_TRUE(counts.passed_over.empty());
     } else {
       ASSERT_EQ(counts.passed_over.size(), 1u);
@@ -142,6 +146,7 @@ TEST_F(ExtractStopTest, AFullDiskStopsTheUnpackingAndKeepsTheOldFile) {
     std::string err;
     EXPECT_FALSE(Extract({}, &err));
     EXPECT_EQ(err, c.err);
+    EXPECT_EQ(failure_.cause, FailureCause::kDiskFull);
     EXPECT_EQ(ReadFileBytes(base_ + "/big.txt"), "the old file");
     Tree expected{"big.txt", ".filler"};
     if (!c.fill) expected = {"big.txt", "small.txt"};

@@ -29,13 +29,14 @@ class FetchToFileTest : public testing::Test {
   }
 
   bool Fetch(const std::string& url, const std::string& path, std::string* reason = nullptr) {
-    return FetchToFile(FromUtf8(url), FromUtf8(path), options_, reason);
+    return FetchToFile(FromUtf8(url), FromUtf8(path), options_, &failure_, reason);
   }
 
   TestServer& server_ = TestServer::Get();
   test::TempTree root_;
   std::string archive_ = root_ / "QVXmaster.zip";
   FetchOptions options_;
+  IoFailure failure_;  // of the last Fetch that failed
 };
 
 TEST_F(FetchToFileTest, StoresTheBodyOverHttpAndHttps) {
@@ -96,34 +97,49 @@ class ClosedPort {
 TEST_F(FetchToFileTest, AFailedTransferLeavesNoFileNotEvenAnEarlierOneAndSaysWhy) {
   server_.Put("half.zip", test::PatternBytes(256 * 1024, 2));
   const ClosedPort closed;
+  // Each failure comes down to its cause and says it in plain words, never
+  // in libcurl's own.
   const struct {
     const char* what;
     std::string url;
-    const char* reason;  // a part of the one-line reason
+    FailureCause cause;
+    const char* reason;  // the one-line reason
   } cases[] = {
-      {"redirect loop", server_.Http() + "/loop", "redirects"},
-      {"404 with a body", server_.Http() + "/missing", "HTTP status 404"},
+      {"redirect loop", server_.Http() + "/loop", FailureCause::kOther,
+       "the server redirected more than 30 times"},
+      {"404 with a body", server_.Http() + "/missing", FailureCause::kHttpStatus,
+       "the address was not found on the server (HTTP 404)"},
       {"404 after a redirect", server_.Https("localhost") + "/redirect?to=/missing",
-       "HTTP status 404"},
-      {"connection closed mid-body", server_.Http() + "/truncated/half.zip", "closed"},
-      {"certificate for another host", server_.WrongHostHttps() + "/files/half.zip", "certificate"},
+       FailureCause::kHttpStatus, "the address was not found on the server (HTTP 404)"},
+      {"connection closed mid-body", server_.Http() + "/truncated/half.zip",
+       FailureCause::kConnectionLost, "the connection broke off"},
+      {"certificate for another host", server_.WrongHostHttps() + "/files/half.zip",
+       FailureCause::kTls, "the server's certificate was not accepted"},
       {"unreachable port", "http://127.0.0.1:" + std::to_string(closed.port()) + "/x.zip",
-       "connect"},
-      {"unknown host", "http://no-such-host.invalid/x.zip", "resolve host"},
-      {"empty address", "", "URL"},
-      {"malformed address", "http://[::1", "URL"},
-      {"local file address", "file://" + archive_, "file"},
-      {"redirect to a local file", server_.Http() + "/redirect?to=file:///etc/hostname", "file"},
+       FailureCause::kCannotConnect, "the server could not be reached"},
+      {"unknown host", "http://no-such-host.invalid/x.zip", FailureCause::kCannotResolve,
+       "the server's name was not found"},
+      {"empty address", "", FailureCause::kBadAddress,
+       "the address is not a web address (http or https)"},
+      {"malformed address", "http://[::1", FailureCause::kBadAddress,
+       "the address is not a web address (http or https)"},
+      {"local file address", "file://" + archive_, FailureCause::kBadAddress,
+       "the address is not a web address (http or https)"},
+      {"redirect to a local file", server_.Http() + "/redirect?to=file:///etc/hostname",
+       FailureCause::kBadAddress, "the address is not a web address (http or https)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::WriteFileBytes(archive_, "earlier archive");
     std::string reason;
+    failure_ = {};
     EXPECT_FALSE(Fetch(c.url, archive_, &reason));
     EXPECT_FALSE(Exists(archive_));
-    EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << reason;
+    EXPECT_EQ(failure_.cause, c.cause) << reason;
+    EXPECT_EQ(reason, c.reason);
   }
+  EXPECT_FALSE(Fetch(server_.Http() + "/missing", archive_));
+  EXPECT_EQ(failure_.http_status, 404);
   // The loop was cut off, not followed for ever.
   server_.ClearRequests();
   EXPECT_FALSE(Fetch(server_.Http() + "/loop", archive_));
@@ -177,6 +193,7 @@ TEST_F(FetchToFileTest, ACancelEndsTheTransferAtOnceAndLeavesNoFile) {
     std::string reason;
     EXPECT_FALSE(Fetch(url, archive_, &reason));
     EXPECT_EQ(reason, "cancelled");
+    EXPECT_EQ(failure_.cause, FailureCause::kCancelled);
     EXPECT_EQ(calls, 2);
     EXPECT_FALSE(Exists(archive_));
   }
@@ -190,7 +207,8 @@ TEST_F(FetchToFileTest, AServerThatNeverAnswersTheHandshakeFailsAfterTheConnectT
   // The stall limit (a minute) does not cover the handshake; only the
   // connect time-out ends it, and not before it is due.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1900));
-  EXPECT_NE(reason.find("time"), std::string::npos) << reason;
+  EXPECT_EQ(reason, "the server did not answer");
+  EXPECT_EQ(failure_.cause, FailureCause::kNoAnswer);
   EXPECT_FALSE(Exists(archive_));
 }
 
@@ -202,7 +220,8 @@ TEST_F(FetchToFileTest, AFullDiskFailsWithItsReasonAndRemovesThePartialFile) {
   ASSERT_EQ(::symlink("/dev/full", full.c_str()), 0);
   std::string reason;
   EXPECT_FALSE(Fetch(server_.Http() + "/files/g.zip", full, &reason));
-  EXPECT_EQ(reason, "no space left on device");
+  EXPECT_EQ(reason, "cannot write the archive file: no space left on device");
+  EXPECT_EQ(failure_.cause, FailureCause::kDiskFull);
   EXPECT_FALSE(Exists(full));
   struct stat device {};
   EXPECT_EQ(::stat("/dev/full", &device), 0);
@@ -221,7 +240,8 @@ TEST_F(FetchToFileTest, AStallingServerIsAbortedAfterTheStallTime) {
   EXPECT_FALSE(Fetch(server_.Http() + "/stall", archive_, &reason));
   // The server stays silent for a minute and then hangs up, which would give
   // another reason: the stall limit ended it first.
-  EXPECT_NE(reason.find("too slow"), std::string::npos) << reason;
+  EXPECT_EQ(reason, "the server stopped sending");
+  EXPECT_EQ(failure_.cause, FailureCause::kNoAnswer);
   EXPECT_FALSE(Exists(archive_));
 }
 
@@ -231,7 +251,8 @@ TEST_F(FetchToFileTest, AFileThatCantBeCreatedSendsNoRequestAndKeepsWhatIsThere)
   // The folder is missing.
   std::string reason;
   EXPECT_FALSE(Fetch(url, root_ / "missing/QVXmaster.zip", &reason));
-  EXPECT_NE(reason.find("no such file or directory"), std::string::npos) << reason;
+  EXPECT_EQ(reason, "cannot create the archive file: no such file or directory");
+  EXPECT_EQ(failure_.cause, FailureCause::kFile);
   EXPECT_FALSE(Exists(root_ / "missing"));
   // A folder stands at the path.
   ASSERT_EQ(::mkdir(archive_.c_str(), 0755), 0);

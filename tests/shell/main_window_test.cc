@@ -497,10 +497,15 @@ TEST_F(MainWindowTest, AFailedDownloadStaysOnScreenAndKeepsTheList) {
   Open();
   state.keywords = {u"stale"};
   Press("downloadButton");
+  // What went wrong in plain words, the address, and what to do next.
   const QStringList lines = ToQString(Pane().Text()).split(QStringLiteral("\r\n"));
-  ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
-  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  EXPECT_TRUE(lines[3].contains(QStringLiteral("connect"))) << lines[3].toStdString();
+  EXPECT_EQ(lines.mid(2),
+            (QStringList{QStringLiteral("File download failed!"),
+                         QStringLiteral("The server could not be reached."),
+                         QStringLiteral("Address: http://127.0.0.1:1/master.zip"),
+                         QStringLiteral("Try again later, or check the address:"),
+                         QStringLiteral("close this window, edit \"HTTP file\" in QVXbasic.ini, "
+                                        "start again.")}));
   EXPECT_EQ(state.keywords, KeywordList{u"stale"});
 }
 

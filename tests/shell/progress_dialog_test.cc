@@ -20,15 +20,21 @@
 #include <string>
 #include <vector>
 
+#include "base/text_codec.h"
+#include "base/text_pane.h"
+#include "commands/download_command.h"
+#include "keywords/refresh_keywords.h"
 #include "shell/main_window.h"
 #include "shell/pane_widget.h"
 #include "shell/qt_text.h"
 #include "support/fake_chooser.h"
+#include "support/installed_home.h"
 #include "support/qt_helpers.h"
 #include "support/qt_print.h"
 #include "support/temp_dir.h"
 #include "support/temp_tree.h"
 #include "support/test_server.h"
+#include "support/zip_writer.h"
 
 namespace qvx {
 namespace {
@@ -143,10 +149,11 @@ TEST_F(ProgressDialogTest, ShowsGrowingBytesAndCancelEndsTheDownloadWithNothingL
   EXPECT_LT(received_at_cancel, 900) << "cancelled before the end";
 
   const QStringList lines = PaneLines();
-  EXPECT_EQ(lines,
-            (QStringList{QStringLiteral("Downloading, please wait..."),
-                         QStringLiteral("File download started..."),
-                         QStringLiteral("File download failed!"), QStringLiteral("cancelled")}));
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("Downloading, please wait..."),
+                                QStringLiteral("File download started..."),
+                                QStringLiteral("File download failed!"),
+                                QStringLiteral("The download was cancelled."),
+                                QStringLiteral("The archive and the sources are as they were.")}));
   EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
   EXPECT_EQ(state.keywords, KeywordList{u"kept"});
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
@@ -178,11 +185,17 @@ TEST_F(ProgressDialogTest, AnErrorAnswerStaysOnScreenAndTheListStaysForSort) {
   // A fast answer never flashes the dialog: it comes up only once the
   // command has run for half a second (which a busy machine may take).
   for (const qint64 ms : shows.after_press_ms) EXPECT_GE(ms, 500);
-  const QStringList lines = PaneLines();
-  ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  // The reason names the address, so that the user knows what to check.
-  EXPECT_EQ(lines[3], QString::fromStdString("HTTP status 404 (" + server.Http() + "/missing)"));
+  // The specified lines stay as they are; under them what went wrong in
+  // plain words, the address and where to change it.
+  EXPECT_EQ(PaneLines(),
+            (QStringList{QStringLiteral("Downloading, please wait..."),
+                         QStringLiteral("File download started..."),
+                         QStringLiteral("File download failed!"),
+                         QStringLiteral("The address was not found on the server (HTTP 404)."),
+                         QString::fromStdString("Address: " + server.Http() + "/missing"),
+                         QStringLiteral("To use another address:"),
+                         QStringLiteral("close this window, edit \"HTTP file\" in QVXbasic.ini, "
+                                        "start again.")}));
   EXPECT_FALSE(std::filesystem::exists(dir / "QVXmaster.zip"));
 
   QTest::mouseClick(&Child<QPushButton>(*window, "sortButton"), Qt::LeftButton);
@@ -197,9 +210,11 @@ TEST_F(ProgressDialogTest, ASilentServerFailsAtTheConnectTimeout) {
   EXPECT_EQ(shows.shows, 1) << "two seconds of waiting show the dialog";
   EXPECT_FALSE(Progress().isVisible());
   const QStringList lines = PaneLines();
-  ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  EXPECT_TRUE(lines[3].contains(QStringLiteral("time"))) << lines[3].toStdString();
+  EXPECT_EQ(lines.mid(2),
+            (QStringList{QStringLiteral("File download failed!"),
+                         QStringLiteral("The server did not answer."),
+                         QString::fromStdString("Address: " + server.SilentHttps() + "/master.zip"),
+                         QStringLiteral("Try again later.")}));
   EXPECT_EQ(state.keywords, KeywordList{u"kept"});
 }
 
@@ -247,18 +262,59 @@ TEST_F(ProgressDialogTest, AWriteProtectedSourceIsKeptAndNamedAfterTheList) {
                                          "(it is write-protected)"));
 }
 
-// A failure of the base folder names the folder; a cancel needs no place.
+// A failure of the base folder names the folder and what to do about it.
 TEST_F(ProgressDialogTest, AFolderFailureNamesTheFolder) {
   server.Put("sample.zip", test::ReadFileBytes(QVX_SAMPLE_ZIP));
   SetUrl(server.Http() + "/files/sample.zip");
   state.settings.BaseFolder += u"missing/";
   Download();
   const QStringList lines = PaneLines();
-  ASSERT_EQ(lines.size(), 4);
-  EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  EXPECT_EQ(lines[3],
-            QStringLiteral("cannot create the archive file: no such file or directory (") +
-                ToQString(state.settings.BaseFolder) + QStringLiteral(")"));
+  EXPECT_EQ(
+      lines.mid(2),
+      (QStringList{QStringLiteral("File download failed!"),
+                   QStringLiteral("cannot create the archive file: no such file or directory"),
+                   QStringLiteral("Folder: ") + ToQString(state.settings.BaseFolder),
+                   QStringLiteral("Choose another folder with Config.")}));
+}
+
+// A Download without a window of its own: it only goes on.
+class GoOn : public DownloadProgress {
+ public:
+  bool Transfer(const TransferProgress&) override { return true; }
+  void Fetched() override {}
+  bool Unpacked(std::uint64_t) override { return true; }
+};
+
+// The window runs the one Download command: for the same download into a
+// twin base folder and home, its pane shows the refresh of the keywords the
+// command read and the command's follow line, and Vim follows alike.
+TEST_F(ProgressDialogTest, TheWindowShowsWhatTheDownloadCommandGives) {
+  test::WriteZip((dir / "new.zip").string(), test::SourcesWith({"PRINT", "NEWWORD"}));
+  server.Put("twin.zip", test::ReadFileBytes(dir / "new.zip"));
+  SetUrl(server.Http() + "/files/twin.zip");
+  test::InstalledHome command_side(dir / "command", {"PRINT", "OLDWORD"});
+  test::InstalledHome window_side(dir / "window", {"PRINT", "OLDWORD"});
+  ASSERT_TRUE(command_side.installed() && window_side.installed());
+
+  command_side.Enter();
+  Settings settings = state.settings;
+  settings.BaseFolder = command_side.BaseFolder();
+  GoOn go_on;
+  const DownloadCommandResult result = RunDownloadCommand(settings, {}, go_on);
+  ASSERT_TRUE(result.download.ok()) << result.download.reason;
+  ASSERT_NE(result.follow_line, "");
+  TextPane expected;
+  KeywordList expected_list;
+  RefreshKeywords(SourceLayoutOf(settings), result.keywords, expected_list, expected);
+  expected.AppendLine(FromUtf8(result.follow_line));
+
+  window_side.Enter();
+  state.settings.BaseFolder = window_side.BaseFolder();
+  Download();
+  EXPECT_EQ(ToQString(Pane().Text()), ToQString(expected.Text()));
+  EXPECT_EQ(state.keywords, expected_list);
+  EXPECT_NE(window_side.VimSyntax().find("NEWWORD"), std::string::npos);
+  EXPECT_EQ(window_side.VimSyntax(), command_side.VimSyntax());
 }
 
 }  // namespace

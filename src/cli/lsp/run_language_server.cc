@@ -13,6 +13,7 @@
 #include "cli/lsp/language_server.h"
 #include "cli/lsp/message_framing.h"
 #include "cli/lsp/source_watch.h"
+#include "commands/editor_input.h"
 #include "keywords/collect_keywords.h"
 
 namespace qvx {
@@ -23,7 +24,7 @@ constexpr std::chrono::seconds kReadInterval{1};
 
 KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, KeywordReport& report) {
   CollectedKeywords collected = CollectKeywords(SourceLayoutOf(settings));
-  std::u16string version;
+  std::u16string version = EditorVersion(collected.keywords);
   std::vector<IndexedKeyword> keywords;
   keywords.reserve(collected.keywords.size());
   for (FoundKeyword& found : collected.keywords) {
@@ -32,8 +33,6 @@ KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, Keyword
                           found.category == KeywordCategory::kFunction ? KeywordKind::kFunction
                                                                        : KeywordKind::kCommand,
                           found.file, found.line});
-    } else if (version.empty()) {
-      version = found.keyword;
     }
   }
   report.folder = NativePath(settings.BaseFolder + settings.SubFolder);

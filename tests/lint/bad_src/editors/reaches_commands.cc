@@ -1,0 +1,2 @@
+// A folder of the floor below may not use the commands built on it.
+#include "commands/editor_input.h"
