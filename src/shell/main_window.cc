@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -9,11 +11,13 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -21,6 +25,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -32,6 +37,7 @@
 #include "keywords/sort_keywords.h"
 #include "retrieval/download_archive.h"
 #include "shell/message_box.h"
+#include "shell/message_lines.h"
 #include "shell/pane_widget.h"
 #include "shell/progress_dialog.h"
 #include "shell/qt_text.h"
@@ -69,11 +75,18 @@ constexpr ButtonSpec kButtons[] = {
 };
 constexpr int kButtonTop = 5;
 constexpr int kButtonHeight = 20;
-// The smallest client area that shows every button whole, with the margin
-// they keep at the left and top on the other two sides as well.
-constexpr QSize kMinimumClient(kButtons[std::size(kButtons) - 1].x +
-                                   kButtons[std::size(kButtons) - 1].width + kButtonTop,
-                               kButtonTop + kButtonHeight + kButtonTop);
+// The smallest client width that shows every button whole, with the margin
+// they keep at the left on the right as well.
+constexpr int kMinimumWidth =
+    kButtons[std::size(kButtons) - 1].x + kButtons[std::size(kButtons) - 1].width + kButtonTop;
+// The status line takes the rest of the buttons' row.
+constexpr int kStatusLeft = kMinimumWidth + kButtonTop;
+constexpr int kStatusRightMargin = 7;
+// Lines of the pane that the smallest window keeps in view.
+constexpr int kMinimumPaneLines = 3;
+// How far a second window opens from where the first one stands, in logical
+// pixels: enough to show the first one's title bar and left edge.
+constexpr int kSecondWindowOffset = 40;
 
 constexpr int kPaneLeftAtStart = 5;
 constexpr int kPaneLeft = 8;  // where every size event puts it
@@ -98,6 +111,26 @@ QFont PaneFont(const QWidget& widget) {
   font.setUnderline(false);
   font.setStrikeOut(false);
   return font;
+}
+
+// The pane's height that shows kMinimumPaneLines lines of its font whole,
+// above its horizontal scroll bar and inside its frame and margins.
+int MinimumPaneHeight(PaneWidget& pane) {
+  pane.ensurePolished();
+  const QFontMetrics metrics(pane.font());
+  const int margins = 2 * static_cast<int>(std::ceil(pane.document()->documentMargin()));
+  return 2 * pane.frameWidth() + margins + kMinimumPaneLines * metrics.lineSpacing() +
+         pane.horizontalScrollBar()->sizeHint().height();
+}
+
+// The main window is a window to assistive technology: Qt gives a plain
+// QWidget the role of a client area (AT-SPI's "filler"), whatever it is.
+QAccessibleInterface* MainWindowAccessible(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String(MainWindow::staticMetaObject.className()) &&
+      object->isWidgetType()) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  }
+  return nullptr;
 }
 
 // The conversion of the screen a window stands on.
@@ -152,16 +185,17 @@ std::optional<SyntaxInput> EditorKeywords(Settings settings) {
 }
 
 // The pane as a long command writes to it: every line is painted at once,
-// without waiting for the event loop.
+// without waiting for the event loop. What goes through it are the
+// command's own messages, broken to the pane's width.
 class PaintingPane : public OutputPane {
  public:
   explicit PaintingPane(PaneWidget& pane) : pane_(pane) {}
   void SetText(std::u16string_view text) override {
-    pane_.SetText(text);
+    pane_.SetText(FitMessageLines(text));
     pane_.PaintNow();
   }
   void AppendLine(std::u16string_view text) override {
-    pane_.AppendLine(text);
+    pane_.AppendLine(FitMessageLines(text));
     pane_.PaintNow();
   }
   void Clear() override {
@@ -172,6 +206,28 @@ class PaintingPane : public OutputPane {
 
  private:
   PaneWidget& pane_;
+};
+
+// The pane as the refresh writes to it: the list passes as it is, and the
+// refresh's own message lines are broken to the pane's width.
+class RefreshPane : public OutputPane {
+ public:
+  RefreshPane(OutputPane& pane, const SourceLayout& layout)
+      : pane_(pane), messages_{NoSourceFoundLine(layout), TooManyKeywordsLine()} {}
+  void SetText(std::u16string_view text) override { pane_.SetText(text); }
+  void AppendLine(std::u16string_view text) override {
+    if (std::find(std::begin(messages_), std::end(messages_), text) != std::end(messages_)) {
+      pane_.AppendLine(FitMessageLines(text));
+    } else {
+      pane_.AppendLine(text);
+    }
+  }
+  void Clear() override { pane_.Clear(); }
+  std::u16string Text() const override { return pane_.Text(); }
+
+ private:
+  OutputPane& pane_;
+  const std::u16string messages_[2];
 };
 
 bool IsEnterKey(const QEvent* event) {
@@ -195,20 +251,27 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
       state_(state),
       dialog_(this),
       chooser_(chooser != nullptr ? *chooser : dialog_) {
-  setWindowTitle(ToQString(kWindowTitle));
+  static const bool accessible_as_window =
+      (QAccessible::installFactory(MainWindowAccessible), true);
+  (void)accessible_as_window;
+  std::u16string title = kWindowTitle;
+  if (state_.second_window) title += kSecondWindowTitleTail;
+  setWindowTitle(ToQString(title));
   QPalette background = palette();
   background.setColor(QPalette::Window, background.color(QPalette::Button));
   setPalette(background);
   setAutoFillBackground(true);
 
-  // The client area never gets smaller than the row of buttons, so all six
-  // stay in reach whatever size is stored or the user drags the frame to.
-  setMinimumSize(kMinimumClient);
-  PlaceAtStart();
-  const QSize client = size();
-
   pane_ = new PaneWidget(this);
   pane_->setObjectName(QStringLiteral("pane"));
+  pane_->setAccessibleName(ToQString(kPaneName));
+  pane_->setFont(PaneFont(*this));
+  // The client area never gets smaller than the row of buttons above three
+  // lines of the pane, so all six buttons stay in reach and the pane in
+  // view, whatever size is stored or the user drags the frame to.
+  setMinimumSize(kMinimumWidth, kPaneHeightLess + MinimumPaneHeight(*pane_));
+  PlaceAtStart();
+  const QSize client = size();
   pane_->setGeometry(kPaneLeftAtStart, kPaneTop, std::max(0, client.width() - kPaneWidthLess),
                      std::max(0, client.height() - kPaneHeightLess));
 
@@ -225,6 +288,12 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   QAbstractButton* help = buttons_->button(kHelpId);
   help->setShortcut(QKeySequence(Qt::ALT | Qt::Key_H));
   help->setToolTip(ToQString(kHelpTip));
+  help->setAccessibleName(ToQString(kHelpName));
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("statusLine"));
+  status_->setAccessibleName(ToQString(kStatusName));
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  status_->setTextFormat(Qt::PlainText);
   // The desktop's usual keys: F1 for the help, Ctrl+Q to close as the close
   // box does.
   // (Named keys: the platform's standard sequences for these are empty
@@ -234,8 +303,8 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
   FitButtonFont();
+  PlaceStatus();
 
-  pane_->setFont(PaneFont(*this));
   progress_ = new ProgressDialog(this);
   progress_->setObjectName(QStringLiteral("progressDialog"));
 }
@@ -246,7 +315,7 @@ void MainWindow::PlaceAtStart() {
   const Settings& s = state_.settings;
   // The stored corner is in device pixels, the stored client size in the
   // layout's own logical pixels (never below the buttons' row).
-  const QPoint corner(std::clamp(s.MainX, -kFarthest, kFarthest),
+  const QPoint stored(std::clamp(s.MainX, -kFarthest, kFarthest),
                       std::clamp(s.MainY, -kFarthest, kFarthest));
   const QSize client = QSize(std::clamp(s.MainW, 1, kLargest), std::clamp(s.MainH, 1, kLargest))
                            .expandedTo(minimumSize());
@@ -265,9 +334,9 @@ void MainWindow::PlaceAtStart() {
   const int index =
       screens.empty()
           ? -1
-          : ScreenHoldingMost(QRect(corner, ScaleOf(*screens.front()).ToDevice(client)), areas);
+          : ScreenHoldingMost(QRect(stored, ScaleOf(*screens.front()).ToDevice(client)), areas);
   if (index < 0) {
-    placed_ = QRect(corner, client);
+    placed_ = QRect(stored, client);
   } else {
     // The whole window on the screen that holds most of it; the outer frame
     // is not known before the window is shown, so this fits the client area
@@ -275,9 +344,21 @@ void MainWindow::PlaceAtStart() {
     // (FitFrameOnScreen).
     const QScreen& screen = *screens[static_cast<size_t>(index)];
     const ScreenScale scale = ScaleOf(screen);
-    const QRect fitted = FitInside(QRect(corner, scale.ToDevice(client)),
-                                   scale.ToDevice(screen.availableGeometry()));
-    placed_ = QRect(scale.ToLogical(fitted.topLeft()),
+    const QRect area = scale.ToDevice(screen.availableGeometry());
+    const auto fit = [&](QPoint corner) {
+      return FitInside(QRect(corner, scale.ToDevice(client)), area).topLeft();
+    };
+    QPoint corner = fit(stored);
+    if (state_.second_window) {
+      // A second window opens down and right of the first, or up and left
+      // where the screen ends, so that both are seen.
+      const int step = scale.ToDevice(QSize(kSecondWindowOffset, kSecondWindowOffset)).width();
+      const QPoint offset(step, step);
+      const QPoint first = corner;
+      corner = fit(first + offset);
+      if (corner == first) corner = fit(first - offset);
+    }
+    placed_ = QRect(scale.ToLogical(corner),
                     client.boundedTo(screen.availableGeometry().size()).expandedTo(minimumSize()));
   }
   const QScopedValueRollback placing(placing_, true);
@@ -311,13 +392,24 @@ void MainWindow::NoteUserGeometry() {
     return;
   }
   const ScreenScale scale = ScaleOf(*screen());
+  // At a fractional scale Qt rounds the device pixels the window system
+  // reports to logical ones part by part (the frame's margins apart from
+  // the window's corner, the far edge apart from the near one), so the
+  // window the program placed can come back one logical pixel off: that is
+  // no move or resize of the user's, and the values read stay stored.
+  const int slack = scale.ratio == std::floor(scale.ratio) ? 0 : 1;
+  const auto differs = [slack](int a, int b) { return std::abs(a - b) > slack; };
+  const bool moved = differs(now.x(), placed_.x()) || differs(now.y(), placed_.y());
+  const bool resized =
+      differs(now.width(), placed_.width()) || differs(now.height(), placed_.height());
+  if (!moved && !resized) return;
   Settings& s = state_.settings;
-  if (now.topLeft() != placed_.topLeft()) {
+  if (moved) {
     const QPoint device = scale.ToDevice(now.topLeft());
     s.MainX = device.x();
     s.MainY = device.y();
   }
-  if (now.size() != placed_.size()) {
+  if (resized) {
     s.MainW = now.width();
     s.MainH = now.height();
   }
@@ -329,23 +421,30 @@ void MainWindow::Start(std::u16string_view notice) {
   show();
   raise();
   activateWindow();
-  if (state_.settings.BaseFolder.empty()) ConfigureFolder(state_.settings, chooser_);
+  if (state_.settings.BaseFolder.empty() && ConfigureFolder(state_.settings, chooser_)) {
+    SetStatus(
+        ToU16(QString::fromUtf16(kBaseFolderStatus).arg(ToQString(state_.settings.BaseFolder))));
+  }
   pane_->SetText(kWelcome);
-  if (!notice.empty()) pane_->AppendLine(notice);
+  if (!notice.empty()) pane_->AppendLine(FitMessageLines(notice));
   --busy_;
   EndLoopIfRequested();
 }
 
 void MainWindow::RunCommand(int id) {
   ++busy_;
+  // What the status line said is about the last command; the help changes
+  // nothing it could be about.
+  if (id != kHelpId) SetStatus({});
   if (id == kConfigId) {
-    ConfigureFolder(state_.settings, chooser_);
+    if (ConfigureFolder(state_.settings, chooser_)) {
+      SetStatus(
+          ToU16(QString::fromUtf16(kBaseFolderStatus).arg(ToQString(state_.settings.BaseFolder))));
+    }
   } else if (id == kRefreshId) {
     Refresh();
-  } else if (id == kSortId) {
-    SortKeywords(state_.keywords, *pane_, clipboard_);
-  } else if (id == kExportId) {
-    ExportKeywords(state_.keywords, *pane_, clipboard_);
+  } else if (id == kSortId || id == kExportId) {
+    CopyList(id);
   } else if (id == kDownloadId) {
     Download();
   } else if (id == kHelpId) {
@@ -354,6 +453,39 @@ void MainWindow::RunCommand(int id) {
   pane_->Flush();
   --busy_;
   EndLoopIfRequested();
+}
+
+void MainWindow::CopyList(int id) {
+  // Before any refresh, or after one that found nothing, the clipboard may
+  // hold something of the user's: an empty copy would only replace it.
+  if (state_.keywords.empty()) {
+    pane_->AppendLine(kNothingToCopy);
+    return;
+  }
+  if (id == kSortId) {
+    SortKeywords(state_.keywords, *pane_, clipboard_);
+  } else {
+    ExportKeywords(state_.keywords, *pane_, clipboard_);
+  }
+  const size_t count = state_.keywords.size();
+  SetStatus(count == 1 ? std::u16string(kOneKeywordCopied)
+                       : ToU16(QString::fromUtf16(kKeywordsCopied).arg(count)));
+}
+
+void MainWindow::SetStatus(std::u16string text) {
+  status_text_ = std::move(text);
+  const QString whole = ToQString(status_text_);
+  status_->setToolTip(whole);
+  status_->setAccessibleName(status_text_.empty() ? ToQString(kStatusName) : whole);
+  PlaceStatus();
+}
+
+void MainWindow::PlaceStatus() {
+  if (status_ == nullptr) return;  // not made yet
+  const int width = std::max(0, this->width() - kStatusLeft - kStatusRightMargin);
+  status_->setGeometry(kStatusLeft, kButtonTop, width, kButtonHeight);
+  status_->setText(
+      status_->fontMetrics().elidedText(ToQString(status_text_), Qt::ElideMiddle, width));
 }
 
 void MainWindow::RequestQuit() {
@@ -408,10 +540,10 @@ void MainWindow::Download() {
   Refresh();
   // The list is fresh: whatever follows a good download goes here.
   if (result.counts.unreadable_names > 0) {
-    pane_->AppendLine(NamesPassedOverLine(result.counts.unreadable_names));
+    pane.AppendLine(NamesPassedOverLine(result.counts.unreadable_names));
   }
   if (!result.counts.passed_over.empty()) {
-    pane_->AppendLine(PassedOverLine(result.counts.passed_over));
+    pane.AppendLine(PassedOverLine(result.counts.passed_over));
   }
   // The editors that hold install's files follow the new list; one line
   // under the list says so.
@@ -420,13 +552,15 @@ void MainWindow::Download() {
   const std::optional<SyntaxInput> list_after = EditorKeywords(state_.settings);
   if (folders && list_after) {
     const std::string line = FollowLine(FollowDownload(list_before, *list_after, *folders));
-    if (!line.empty()) pane_->AppendLine(FromUtf8(line));
+    if (!line.empty()) pane.AppendLine(FromUtf8(line));
   }
 }
 
 void MainWindow::Refresh() {
   RecomposePaths(state_.settings);
-  RefreshKeywords(SourceLayoutOf(state_.settings), state_.keywords, *pane_);
+  const SourceLayout layout = SourceLayoutOf(state_.settings);
+  RefreshPane pane(*pane_, layout);
+  RefreshKeywords(layout, state_.keywords, pane);
 }
 
 void MainWindow::FitButtonFont() {
@@ -453,6 +587,11 @@ void MainWindow::FitButtonFont() {
   }
   font.setPixelSize(pixels);
   for (QAbstractButton* button : buttons_->buttons()) button->setFont(font);
+  // The status line shares the row, and so the font.
+  if (status_ != nullptr) {
+    status_->setFont(font);
+    PlaceStatus();
+  }
 }
 
 void MainWindow::ShowHelp() { ShowMessage(this, kHelpTitle, HelpText()); }
@@ -486,6 +625,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   NoteUserGeometry();
+  PlaceStatus();
   // The first resize event comes with the window being shown, not with a
   // change of size: the pane keeps the place it was created at.
   if (event->oldSize().isValid() && event->size() != event->oldSize()) PlacePane();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "shell/main_window.h"
+#include "shell/message_lines.h"
 #include "shell/pane_widget.h"
 #include "shell/qt_text.h"
 #include "support/fake_chooser.h"
@@ -242,9 +243,12 @@ TEST_F(ProgressDialogTest, AWriteProtectedSourceIsKeptAndNamedAfterTheList) {
   EXPECT_EQ(test::ReadFileBytes(source.string()), "the user's own edit");
   const QStringList lines = PaneLines();
   EXPECT_EQ(lines.value(0), QStringLiteral("Reading \"QVX4179Basic.ino\""));
-  EXPECT_EQ(lines.last(), QStringLiteral("1 entry passed over: "
-                                         "'Basic-master/QVX4179Basic/Commands.ino' "
-                                         "(it is write-protected)"));
+  // Broken to the pane's width, so the reason is not cut off.
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("1 entry passed over: "
+                                                    "'Basic-master/QVX4179Basic/Commands.ino' "
+                                                    "(it is"));
+  EXPECT_EQ(lines.last(), QStringLiteral("  write-protected)"));
 }
 
 // A failure of the base folder names the folder; a cancel needs no place.
@@ -254,11 +258,12 @@ TEST_F(ProgressDialogTest, AFolderFailureNamesTheFolder) {
   state.settings.BaseFolder += u"missing/";
   Download();
   const QStringList lines = PaneLines();
-  ASSERT_EQ(lines.size(), 4);
+  ASSERT_GE(lines.size(), 4);
   EXPECT_EQ(lines[2], QStringLiteral("File download failed!"));
-  EXPECT_EQ(lines[3],
-            QStringLiteral("cannot create the archive file: no such file or directory (") +
-                ToQString(state.settings.BaseFolder) + QStringLiteral(")"));
+  EXPECT_EQ(
+      lines.mid(3).join(QStringLiteral("\r\n")),
+      ToQString(FitMessageLines(u"cannot create the archive file: no such file or directory (" +
+                                state.settings.BaseFolder + u")")));
 }
 
 }  // namespace

@@ -4,9 +4,10 @@ high-density screens and with a display that dies. The settings file holds
 the window's position in device pixels and its client size in logical pixels
 (the unit of the buttons and the pane):
 
-- under QT_SCALE_FACTOR 1.25 and 2, a stored size larger than the screen and a
-  position off it open a window whose frame lies fully on the screen, and the
-  file keeps the stored values; an ordinary stored geometry opens at its
+- under QT_SCALE_FACTOR 1, 1.25, 1.5 and 2, a stored size larger than the
+  screen and a position off it open a window whose frame lies fully on the
+  screen, and the file keeps the stored values; an ordinary stored geometry
+  (the defaults, and odd numbers no fractional scale divides) opens at its
   position and at its size times the scale, and comes back unchanged over
   start-close cycles; a move and resize by the window manager is stored;
 - at 2 on that screen and on a 1024x600 one, the default window and one a
@@ -30,7 +31,8 @@ from xsession import (  # noqa: E402
     Failure, XSession, check, run_test, settings_bytes, wait_for)
 from xvfb_smoke_test import TITLE, Program  # noqa: E402
 
-# The smallest client area, in logical pixels: the row of six buttons.
+# The smallest client area, in logical pixels, is at least the row of six
+# buttons (and three lines of the pane below them).
 BUTTONS = (355, 30)
 
 
@@ -103,6 +105,13 @@ def at_scale(binary, session, workdir, scale):
             program.close()
         expect_settings(workdir, 101, 53, 481, 331, f"{what}, start {cycle + 1}")
 
+    # The defaults: a start and close without a move stores what was read.
+    write_settings(workdir, 200, 200, 680, 330)
+    for cycle in range(2):
+        with Program(binary, workdir, session) as program:
+            program.close()
+        expect_settings(workdir, 200, 200, 680, 330, f"{what}, defaults, start {cycle + 1}")
+
     # The user's move and resize, in device pixels as the window manager sees
     # them; the size is stored in logical pixels.
     with Program(binary, workdir, session) as program:
@@ -123,7 +132,7 @@ def small_screen(binary, workdir):
 
 
 def scales(binary, session, workdir):
-    for scale in ("1.25", "2"):
+    for scale in ("1", "1.25", "1.5", "2"):
         at_scale(binary, session, workdir, scale)
     small_screen(binary, workdir)
     display_dies(binary, session, workdir)
