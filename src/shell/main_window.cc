@@ -138,6 +138,16 @@ ScreenScale ScaleOf(const QScreen& screen) {
   return {screen.geometry().topLeft(), screen.devicePixelRatio()};
 }
 
+// The screen's available area in logical pixels that lies on it whole: at a
+// fractional scale Qt rounds the screen's device size to logical pixels, so
+// its last logical row and column may reach half a pixel beyond the screen.
+QRect UsableArea(const QScreen& screen) {
+  QRect area = screen.availableGeometry();
+  const double ratio = screen.devicePixelRatio();
+  if (ratio != std::floor(ratio)) area.adjust(0, 0, -1, -1);
+  return area;
+}
+
 // Stored numbers can be anything a 32-bit number holds; these bounds keep
 // every sum below in range and leave any real screen layout untouched.
 constexpr int kFarthest = 1 << 24;
@@ -344,7 +354,7 @@ void MainWindow::PlaceAtStart() {
     // (FitFrameOnScreen).
     const QScreen& screen = *screens[static_cast<size_t>(index)];
     const ScreenScale scale = ScaleOf(screen);
-    const QRect area = scale.ToDevice(screen.availableGeometry());
+    const QRect area = scale.ToDevice(UsableArea(screen));
     const auto fit = [&](QPoint corner) {
       return FitInside(QRect(corner, scale.ToDevice(client)), area).topLeft();
     };
@@ -359,7 +369,7 @@ void MainWindow::PlaceAtStart() {
       if (corner == first) corner = fit(first - offset);
     }
     placed_ = QRect(scale.ToLogical(corner),
-                    client.boundedTo(screen.availableGeometry().size()).expandedTo(minimumSize()));
+                    client.boundedTo(UsableArea(screen).size()).expandedTo(minimumSize()));
   }
   const QScopedValueRollback placing(placing_, true);
   move(placed_.topLeft());  // outer frame position
@@ -370,7 +380,7 @@ void MainWindow::FitFrameOnScreen() {
   const QScreen* screen = this->screen();
   if (screen == nullptr) return;
   const QRect frame = frameGeometry();
-  const QRect fitted = FitInside(frame, screen->availableGeometry());
+  const QRect fitted = FitInside(frame, UsableArea(*screen));
   if (fitted == frame) return;
   placed_ =
       QRect(fitted.topLeft(), (size() - (frame.size() - fitted.size())).expandedTo(minimumSize()));

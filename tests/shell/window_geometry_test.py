@@ -48,6 +48,14 @@ def expect_settings(workdir, x, y, w, h, what):
           f"{what}: the settings file holds {written!r}")
 
 
+def stored_geometry(workdir):
+    """MainX, MainY, MainW and MainH as the settings file holds them."""
+    with open(os.path.join(workdir, "QVXbasic.ini"), "rb") as f:
+        text = f.read().decode("utf-8")
+    values = dict(line.split(" = ", 1) for line in text.split("\r\n") if " = " in line)
+    return tuple(int(values[key]) for key in ("MainX", "MainY", "MainW", "MainH"))
+
+
 def frame_on_screen(program, what):
     x, y, w, h = program.geometry()
     left, right, top, bottom = program.session.frame_extents(program.wid)
@@ -113,13 +121,30 @@ def at_scale(binary, session, workdir, scale):
         expect_settings(workdir, 200, 200, 680, 330, f"{what}, defaults, start {cycle + 1}")
 
     # The user's move and resize, in device pixels as the window manager sees
-    # them; the size is stored in logical pixels.
+    # them; the size is stored in logical pixels. The numbers are whole at
+    # every scale tested, but at a fractional one Qt rounds the frame's
+    # margins and the far edges apart, so the window may end a pixel off.
+    write_settings(workdir, 101, 53, 481, 331)
+    move = (120, 90, 810, 420)
+    fractional = not float(scale).is_integer()
+    size_slack, place_slack = (1, 2) if fractional else (0, 0)
+
+    def near(got, want, slack):
+        return all(abs(a - b) <= slack for a, b in zip(got, want))
     with Program(binary, workdir, session) as program:
-        program.tool("wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,800,400")
-        wait_for(lambda: program.geometry() == (100, 80, 800, 400), "the move", timeout=20)
+        program.tool("wmctrl", "-F", "-r", TITLE, "-e", "0," + ",".join(map(str, move)))
+        wait_for(lambda: near(program.geometry(), move, size_slack),
+                 f"{what}: the move to {move}", timeout=20)
         program.close()
-    expect_settings(workdir, 100, 80, round(800 / float(scale)), round(400 / float(scale)),
-                    f"{what}, after the move")
+    stored = stored_geometry(workdir)
+    logical = (move[2] / float(scale), move[3] / float(scale))
+    check(near(stored[:2], move[:2], place_slack) and near(stored[2:], logical, size_slack),
+          f"{what}, after the move to {move}: stored {stored}")
+    # Where the user left it is read and stored again unchanged.
+    with Program(binary, workdir, session) as program:
+        program.close()
+    check(stored_geometry(workdir) == stored,
+          f"{what}: a start after the move stored {stored_geometry(workdir)}, not {stored}")
     if scale == "2":
         buttons_shown(binary, session, workdir, scale)
     session.env.pop("QT_SCALE_FACTOR", None)
