@@ -240,6 +240,11 @@ class RefreshPane : public OutputPane {
   const std::u16string messages_[2];
 };
 
+// A status text with its "%1" filled in.
+std::u16string StatusWith(const char16_t* format, const QString& value) {
+  return ToU16(QString::fromUtf16(format).arg(value));
+}
+
 bool IsEnterKey(const QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<const QKeyEvent*>(event);
@@ -324,7 +329,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::PlaceAtStart() {
   const Settings& s = state_.settings;
   // The stored corner is in device pixels, the stored client size in the
-  // layout's own logical pixels (never below the buttons' row).
+  // layout's own logical pixels (never below the smallest window).
   const QPoint stored(std::clamp(s.MainX, -kFarthest, kFarthest),
                       std::clamp(s.MainY, -kFarthest, kFarthest));
   const QSize client = QSize(std::clamp(s.MainW, 1, kLargest), std::clamp(s.MainH, 1, kLargest))
@@ -432,8 +437,7 @@ void MainWindow::Start(std::u16string_view notice) {
   raise();
   activateWindow();
   if (state_.settings.BaseFolder.empty() && ConfigureFolder(state_.settings, chooser_)) {
-    SetStatus(
-        ToU16(QString::fromUtf16(kBaseFolderStatus).arg(ToQString(state_.settings.BaseFolder))));
+    SetStatus(StatusWith(kBaseFolderStatus, ToQString(state_.settings.BaseFolder)));
   }
   pane_->SetText(kWelcome);
   if (!notice.empty()) pane_->AppendLine(FitMessageLines(notice));
@@ -448,8 +452,7 @@ void MainWindow::RunCommand(int id) {
   if (id != kHelpId) SetStatus({});
   if (id == kConfigId) {
     if (ConfigureFolder(state_.settings, chooser_)) {
-      SetStatus(
-          ToU16(QString::fromUtf16(kBaseFolderStatus).arg(ToQString(state_.settings.BaseFolder))));
+      SetStatus(StatusWith(kBaseFolderStatus, ToQString(state_.settings.BaseFolder)));
     }
   } else if (id == kRefreshId) {
     Refresh();
@@ -479,7 +482,7 @@ void MainWindow::CopyList(int id) {
   }
   const size_t count = state_.keywords.size();
   SetStatus(count == 1 ? std::u16string(kOneKeywordCopied)
-                       : ToU16(QString::fromUtf16(kKeywordsCopied).arg(count)));
+                       : StatusWith(kKeywordsCopied, QString::number(count)));
 }
 
 void MainWindow::SetStatus(std::u16string text) {
