@@ -26,24 +26,25 @@ std::u16string ChooserAnswer(std::u16string_view chosen_path) {
   return answer;
 }
 
-void ConfigureFolder(Settings& settings, FolderChooser& chooser) {
+bool ConfigureFolder(Settings& settings, FolderChooser& chooser) {
   std::u16string answer =
       chooser.ChooseFolder(kFolderPrompt, ChooserInitialFolder(settings.BaseFolder));
-  if (answer.empty()) return;
+  if (answer.empty()) return false;
   if (answer.find_first_of(u"\r\n") != std::u16string::npos) {
     chooser.ShowRefusal(kFolderLineBreakRefused);
-    return;
+    return false;
   }
   if (answer.find(u'\\') != std::u16string::npos) {
     chooser.ShowRefusal(kFolderBackslashRefused);
-    return;
+    return false;
   }
   if (answer.find(u'\0') != std::u16string::npos) {
     chooser.ShowRefusal(kFolderNulRefused);
-    return;
+    return false;
   }
   settings.BaseFolder = std::move(answer);
   RecomposePaths(settings);
+  return true;
 }
 
 }  // namespace qvx

@@ -48,7 +48,8 @@ std::u16string ChooserAnswer(std::u16string_view chosen_path);
 // Asks for the base folder. A non-empty answer becomes BaseFolder and the
 // source paths are rebuilt below it; a cancelled chooser changes nothing. An
 // answer that holds a line break (CR or LF), a backslash or a NUL is refused:
-// the chooser shows why, and nothing changes.
-void ConfigureFolder(Settings& settings, FolderChooser& chooser);
+// the chooser shows why, and nothing changes. Returns whether a folder was
+// taken, so the window can confirm it.
+bool ConfigureFolder(Settings& settings, FolderChooser& chooser);
 
 }  // namespace qvx

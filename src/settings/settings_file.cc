@@ -168,8 +168,8 @@ std::vector<SettingsLine> ParseSettingsText(std::string_view bytes) {
   std::vector<SettingsLine> lines;
   std::string text;
   if (bytes.starts_with(kByteOrderMark)) {
-    // Held as the bytes they are, valid UTF-8 or not, so that lines the
-    // program never writes come back unchanged.
+    // Held as the bytes they are, valid UTF-8 or not, so that an entry the
+    // program never writes keeps the bytes it had.
     text.assign(bytes.substr(3));
   } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
     // UTF-16 with its mark, as some Windows editors save: held as UTF-8 like
@@ -187,35 +187,27 @@ std::vector<SettingsLine> ParseSettingsText(std::string_view bytes) {
     text = ToUtf8(FromLatin1(bytes));
   }
 
-  // Each line holds the bytes up to the next one that isn't blank; blank
-  // lines ahead of the first line are not held.
   std::string_view rest = text;
   while (!rest.empty()) {
     const size_t end = rest.find_first_of("\r\n");
-    const size_t next = end == std::string_view::npos ? rest.size() : end + 1;
     std::string_view line = TrimLeadingBlanks(rest.substr(0, end));
-    const std::string_view held = rest.substr(0, next);
-    rest.remove_prefix(next);
-    if (line.empty()) {
-      if (!lines.empty()) lines.back().text += held;
-      continue;
-    }
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (line.empty()) continue;
 
     if (line.front() == ';') {
       line.remove_prefix(1);
       if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-      lines.push_back({Kind::kComment, std::string(line), {}, std::string(held)});
+      lines.push_back({Kind::kComment, std::string(line), {}});
     } else if (line.front() == '[') {
       line.remove_prefix(1);
-      lines.push_back(
-          {Kind::kGroup, std::string(line.substr(0, line.find(']'))), {}, std::string(held)});
+      lines.push_back({Kind::kGroup, std::string(line.substr(0, line.find(']'))), {}});
     } else {
       const size_t eq = line.find('=');
       std::string_view key = TrimTrailingBlanks(line.substr(0, eq));
       std::string_view value = eq == std::string_view::npos
                                    ? std::string_view()
                                    : TrimLeadingBlanks(line.substr(eq + 1));
-      lines.push_back({Kind::kEntry, std::string(key), std::string(value), std::string(held)});
+      lines.push_back({Kind::kEntry, std::string(key), std::string(value)});
     }
   }
   return lines;
@@ -288,7 +280,6 @@ void SettingsFile::Write(std::u16string_view key, std::string value) {
     SettingsLine& line = lines_[static_cast<size_t>(i)];
     line.key = std::move(key_bytes);  // the key takes the case of the write
     line.value = std::move(value);
-    line.text.clear();  // written in the program's own form
   } else {
     // New entries go ahead of the first group, in the order written.
     auto at = lines_.begin();
@@ -304,16 +295,8 @@ std::string ComposeSettingsText(const std::vector<SettingsLine>& lines) {
   // not pile up.
   std::string out(kByteOrderMark);
   out += "\r\n";
-  bool group_seen = false;
+  bool first_group = true;
   for (const SettingsLine& line : lines) {
-    // The last line of a file may lack its line break.
-    if (out.back() != '\n' && out.back() != '\r') out += "\r\n";
-    const bool later_group = line.kind == Kind::kGroup && group_seen;
-    if (line.kind == Kind::kGroup) group_seen = true;
-    if (!line.text.empty()) {
-      out += line.text;
-      continue;
-    }
     switch (line.kind) {
       case Kind::kEntry:
         out += line.key + " = " + line.value;
@@ -322,7 +305,8 @@ std::string ComposeSettingsText(const std::vector<SettingsLine>& lines) {
         out += "; " + line.key;
         break;
       case Kind::kGroup:
-        if (later_group) out += "\r\n";
+        if (!first_group) out += "\r\n";
+        first_group = false;
         out += "[" + line.key + "]";
         break;
     }

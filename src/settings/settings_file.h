@@ -12,22 +12,13 @@
 
 namespace qvx {
 
-// One line of the settings file as it is held: blank lines are not held
-// apart, they belong to the line above them.
+// One line of the settings file as it is held: blank lines are not held.
 struct SettingsLine {
   enum class Kind { kEntry, kComment, kGroup };
   Kind kind;
   std::string key;    // entry key, comment text or group name; UTF-8 bytes
   std::string value;  // entry value; UTF-8 bytes
-  // The line as it was read (UTF-8), from its first byte up to the next
-  // line: its leading blanks, its line break and the blank lines after it.
-  // Written back as it stands, so a line the program never writes keeps its
-  // bytes; empty for a line the program made or changed.
-  std::string text{};
-  // Lines are the same when they say the same, whatever their form.
-  bool operator==(const SettingsLine& other) const {
-    return kind == other.kind && key == other.key && value == other.value;
-  }
+  bool operator==(const SettingsLine&) const = default;
 };
 
 // The lines of a settings file's bytes: UTF-8 after a UTF-8 byte-order mark
@@ -40,10 +31,11 @@ struct SettingsLine {
 std::vector<SettingsLine> ParseSettingsText(std::string_view bytes);
 
 // The bytes the file is written with: the byte-order mark and an empty line,
-// then each line: a line read from a file as its `text` was, a line the
-// program made followed by CR LF ("key = value", "; comment", "[group]"),
-// with an empty line ahead of every group header but the first. Parsing what
-// this gives yields `lines` again.
+// then every line in its normal form followed by CR LF ("key = value",
+// "; comment", "[group]"), with an empty line ahead of every group header
+// but the first. Keys, values and comments go out as the bytes they are held
+// as, so an entry that is not valid UTF-8 keeps its bytes. Parsing what this
+// gives yields `lines` again.
 std::string ComposeSettingsText(const std::vector<SettingsLine>& lines);
 
 // The largest settings file read: a real one holds ten short lines, and one

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -9,11 +11,13 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -21,6 +25,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -30,6 +35,7 @@
 #include "keywords/refresh_keywords.h"
 #include "keywords/sort_keywords.h"
 #include "shell/message_box.h"
+#include "shell/message_lines.h"
 #include "shell/pane_widget.h"
 #include "shell/progress_dialog.h"
 #include "shell/qt_text.h"
@@ -67,11 +73,18 @@ constexpr ButtonSpec kButtons[] = {
 };
 constexpr int kButtonTop = 5;
 constexpr int kButtonHeight = 20;
-// The smallest client area that shows every button whole, with the margin
-// they keep at the left and top on the other two sides as well.
-constexpr QSize kMinimumClient(kButtons[std::size(kButtons) - 1].x +
-                                   kButtons[std::size(kButtons) - 1].width + kButtonTop,
-                               kButtonTop + kButtonHeight + kButtonTop);
+// The smallest client width that shows every button whole, with the margin
+// they keep at the left on the right as well.
+constexpr int kMinimumWidth =
+    kButtons[std::size(kButtons) - 1].x + kButtons[std::size(kButtons) - 1].width + kButtonTop;
+// The status line takes the rest of the buttons' row.
+constexpr int kStatusLeft = kMinimumWidth + kButtonTop;
+constexpr int kStatusRightMargin = 7;
+// Lines of the pane that the smallest window keeps in view.
+constexpr int kMinimumPaneLines = 3;
+// How far a second window opens from where the first one stands, in logical
+// pixels: enough to show the first one's title bar and left edge.
+constexpr int kSecondWindowOffset = 40;
 
 constexpr int kPaneLeftAtStart = 5;
 constexpr int kPaneLeft = 8;  // where every size event puts it
@@ -98,9 +111,39 @@ QFont PaneFont(const QWidget& widget) {
   return font;
 }
 
+// The pane's height that shows kMinimumPaneLines lines of its font whole,
+// above its horizontal scroll bar and inside its frame and margins.
+int MinimumPaneHeight(PaneWidget& pane) {
+  pane.ensurePolished();
+  const QFontMetrics metrics(pane.font());
+  const int margins = 2 * static_cast<int>(std::ceil(pane.document()->documentMargin()));
+  return 2 * pane.frameWidth() + margins + kMinimumPaneLines * metrics.lineSpacing() +
+         pane.horizontalScrollBar()->sizeHint().height();
+}
+
+// The main window is a window to assistive technology: Qt gives a plain
+// QWidget the role of a client area (AT-SPI's "filler"), whatever it is.
+QAccessibleInterface* MainWindowAccessible(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String(MainWindow::staticMetaObject.className()) &&
+      object->isWidgetType()) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  }
+  return nullptr;
+}
+
 // The conversion of the screen a window stands on.
 ScreenScale ScaleOf(const QScreen& screen) {
   return {screen.geometry().topLeft(), screen.devicePixelRatio()};
+}
+
+// The screen's available area in logical pixels that lies on it whole: at a
+// fractional scale Qt rounds the screen's device size to logical pixels, so
+// its last logical row and column may reach half a pixel beyond the screen.
+QRect UsableArea(const QScreen& screen) {
+  QRect area = screen.availableGeometry();
+  const double ratio = screen.devicePixelRatio();
+  if (ratio != std::floor(ratio)) area.adjust(0, 0, -1, -1);
+  return area;
 }
 
 // Stored numbers can be anything a 32-bit number holds; these bounds keep
@@ -194,16 +237,17 @@ std::vector<std::u16string> FailureLines(const DownloadResult& result, const Set
 }
 
 // The pane as a long command writes to it: every line is painted at once,
-// without waiting for the event loop.
+// without waiting for the event loop. What goes through it are the
+// command's own messages, broken to the pane's width.
 class PaintingPane : public OutputPane {
  public:
   explicit PaintingPane(PaneWidget& pane) : pane_(pane) {}
   void SetText(std::u16string_view text) override {
-    pane_.SetText(text);
+    pane_.SetText(FitMessageLines(text));
     pane_.PaintNow();
   }
   void AppendLine(std::u16string_view text) override {
-    pane_.AppendLine(text);
+    pane_.AppendLine(FitMessageLines(text));
     pane_.PaintNow();
   }
   void Clear() override {
@@ -235,6 +279,33 @@ class WindowProgress : public DownloadProgress {
   OutputPane& pane_;
 };
 
+// The pane as the refresh writes to it: the list passes as it is, and the
+// refresh's own message lines are broken to the pane's width.
+class RefreshPane : public OutputPane {
+ public:
+  RefreshPane(OutputPane& pane, const SourceLayout& layout)
+      : pane_(pane), messages_{NoSourceFoundLine(layout), TooManyKeywordsLine()} {}
+  void SetText(std::u16string_view text) override { pane_.SetText(text); }
+  void AppendLine(std::u16string_view text) override {
+    if (std::find(std::begin(messages_), std::end(messages_), text) != std::end(messages_)) {
+      pane_.AppendLine(FitMessageLines(text));
+    } else {
+      pane_.AppendLine(text);
+    }
+  }
+  void Clear() override { pane_.Clear(); }
+  std::u16string Text() const override { return pane_.Text(); }
+
+ private:
+  OutputPane& pane_;
+  const std::u16string messages_[2];
+};
+
+// A status text with its "%1" filled in.
+std::u16string StatusWith(const char16_t* format, const QString& value) {
+  return ToU16(QString::fromUtf16(format).arg(value));
+}
+
 bool IsEnterKey(const QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const auto* key = static_cast<const QKeyEvent*>(event);
@@ -256,20 +327,27 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
       state_(state),
       dialog_(this),
       chooser_(chooser != nullptr ? *chooser : dialog_) {
-  setWindowTitle(ToQString(kWindowTitle));
+  static const bool accessible_as_window =
+      (QAccessible::installFactory(MainWindowAccessible), true);
+  (void)accessible_as_window;
+  std::u16string title = kWindowTitle;
+  if (state_.second_window) title += kSecondWindowTitleTail;
+  setWindowTitle(ToQString(title));
   QPalette background = palette();
   background.setColor(QPalette::Window, background.color(QPalette::Button));
   setPalette(background);
   setAutoFillBackground(true);
 
-  // The client area never gets smaller than the row of buttons, so all six
-  // stay in reach whatever size is stored or the user drags the frame to.
-  setMinimumSize(kMinimumClient);
-  PlaceAtStart();
-  const QSize client = size();
-
   pane_ = new PaneWidget(this);
   pane_->setObjectName(QStringLiteral("pane"));
+  pane_->setAccessibleName(ToQString(kPaneName));
+  pane_->setFont(PaneFont(*this));
+  // The client area never gets smaller than the row of buttons above three
+  // lines of the pane, so all six buttons stay in reach and the pane in
+  // view, whatever size is stored or the user drags the frame to.
+  setMinimumSize(kMinimumWidth, kPaneHeightLess + MinimumPaneHeight(*pane_));
+  PlaceAtStart();
+  const QSize client = size();
   pane_->setGeometry(kPaneLeftAtStart, kPaneTop, std::max(0, client.width() - kPaneWidthLess),
                      std::max(0, client.height() - kPaneHeightLess));
 
@@ -286,6 +364,12 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   QAbstractButton* help = buttons_->button(kHelpId);
   help->setShortcut(QKeySequence(Qt::ALT | Qt::Key_H));
   help->setToolTip(ToQString(kHelpTip));
+  help->setAccessibleName(ToQString(kHelpName));
+  status_ = new QLabel(this);
+  status_->setObjectName(QStringLiteral("statusLine"));
+  status_->setAccessibleName(ToQString(kStatusName));
+  status_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  status_->setTextFormat(Qt::PlainText);
   // The desktop's usual keys: F1 for the help, Ctrl+Q to close as the close
   // box does.
   // (Named keys: the platform's standard sequences for these are empty
@@ -295,8 +379,8 @@ MainWindow::MainWindow(ShellState& state, FolderChooser* chooser, QWidget* paren
   auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
   FitButtonFont();
+  PlaceStatus();
 
-  pane_->setFont(PaneFont(*this));
   progress_ = new ProgressDialog(this);
   progress_->setObjectName(QStringLiteral("progressDialog"));
 }
@@ -306,8 +390,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::PlaceAtStart() {
   const Settings& s = state_.settings;
   // The stored corner is in device pixels, the stored client size in the
-  // layout's own logical pixels (never below the buttons' row).
-  const QPoint corner(std::clamp(s.MainX, -kFarthest, kFarthest),
+  // layout's own logical pixels (never below the smallest window).
+  const QPoint stored(std::clamp(s.MainX, -kFarthest, kFarthest),
                       std::clamp(s.MainY, -kFarthest, kFarthest));
   const QSize client = QSize(std::clamp(s.MainW, 1, kLargest), std::clamp(s.MainH, 1, kLargest))
                            .expandedTo(minimumSize());
@@ -326,9 +410,9 @@ void MainWindow::PlaceAtStart() {
   const int index =
       screens.empty()
           ? -1
-          : ScreenHoldingMost(QRect(corner, ScaleOf(*screens.front()).ToDevice(client)), areas);
+          : ScreenHoldingMost(QRect(stored, ScaleOf(*screens.front()).ToDevice(client)), areas);
   if (index < 0) {
-    placed_ = QRect(corner, client);
+    placed_ = QRect(stored, client);
   } else {
     // The whole window on the screen that holds most of it; the outer frame
     // is not known before the window is shown, so this fits the client area
@@ -336,10 +420,22 @@ void MainWindow::PlaceAtStart() {
     // (FitFrameOnScreen).
     const QScreen& screen = *screens[static_cast<size_t>(index)];
     const ScreenScale scale = ScaleOf(screen);
-    const QRect fitted = FitInside(QRect(corner, scale.ToDevice(client)),
-                                   scale.ToDevice(screen.availableGeometry()));
-    placed_ = QRect(scale.ToLogical(fitted.topLeft()),
-                    client.boundedTo(screen.availableGeometry().size()).expandedTo(minimumSize()));
+    const QRect area = scale.ToDevice(UsableArea(screen));
+    const auto fit = [&](QPoint corner) {
+      return FitInside(QRect(corner, scale.ToDevice(client)), area).topLeft();
+    };
+    QPoint corner = fit(stored);
+    if (state_.second_window) {
+      // A second window opens down and right of the first, or up and left
+      // where the screen ends, so that both are seen.
+      const int step = scale.ToDevice(QSize(kSecondWindowOffset, kSecondWindowOffset)).width();
+      const QPoint offset(step, step);
+      const QPoint first = corner;
+      corner = fit(first + offset);
+      if (corner == first) corner = fit(first - offset);
+    }
+    placed_ = QRect(scale.ToLogical(corner),
+                    client.boundedTo(UsableArea(screen).size()).expandedTo(minimumSize()));
   }
   const QScopedValueRollback placing(placing_, true);
   move(placed_.topLeft());  // outer frame position
@@ -350,7 +446,7 @@ void MainWindow::FitFrameOnScreen() {
   const QScreen* screen = this->screen();
   if (screen == nullptr) return;
   const QRect frame = frameGeometry();
-  const QRect fitted = FitInside(frame, screen->availableGeometry());
+  const QRect fitted = FitInside(frame, UsableArea(*screen));
   if (fitted == frame) return;
   placed_ =
       QRect(fitted.topLeft(), (size() - (frame.size() - fitted.size())).expandedTo(minimumSize()));
@@ -372,13 +468,24 @@ void MainWindow::NoteUserGeometry() {
     return;
   }
   const ScreenScale scale = ScaleOf(*screen());
+  // At a fractional scale Qt rounds the device pixels the window system
+  // reports to logical ones part by part (the frame's margins apart from
+  // the window's corner, the far edge apart from the near one), so the
+  // window the program placed can come back one logical pixel off: that is
+  // no move or resize of the user's, and the values read stay stored.
+  const int slack = scale.ratio == std::floor(scale.ratio) ? 0 : 1;
+  const auto differs = [slack](int a, int b) { return std::abs(a - b) > slack; };
+  const bool moved = differs(now.x(), placed_.x()) || differs(now.y(), placed_.y());
+  const bool resized =
+      differs(now.width(), placed_.width()) || differs(now.height(), placed_.height());
+  if (!moved && !resized) return;
   Settings& s = state_.settings;
-  if (now.topLeft() != placed_.topLeft()) {
+  if (moved) {
     const QPoint device = scale.ToDevice(now.topLeft());
     s.MainX = device.x();
     s.MainY = device.y();
   }
-  if (now.size() != placed_.size()) {
+  if (resized) {
     s.MainW = now.width();
     s.MainH = now.height();
   }
@@ -390,23 +497,28 @@ void MainWindow::Start(std::u16string_view notice) {
   show();
   raise();
   activateWindow();
-  if (state_.settings.BaseFolder.empty()) ConfigureFolder(state_.settings, chooser_);
+  if (state_.settings.BaseFolder.empty() && ConfigureFolder(state_.settings, chooser_)) {
+    SetStatus(StatusWith(kBaseFolderStatus, ToQString(state_.settings.BaseFolder)));
+  }
   pane_->SetText(kWelcome);
-  if (!notice.empty()) pane_->AppendLine(notice);
+  if (!notice.empty()) pane_->AppendLine(FitMessageLines(notice));
   --busy_;
   EndLoopIfRequested();
 }
 
 void MainWindow::RunCommand(int id) {
   ++busy_;
+  // What the status line said is about the last command; the help changes
+  // nothing it could be about.
+  if (id != kHelpId) SetStatus({});
   if (id == kConfigId) {
-    ConfigureFolder(state_.settings, chooser_);
+    if (ConfigureFolder(state_.settings, chooser_)) {
+      SetStatus(StatusWith(kBaseFolderStatus, ToQString(state_.settings.BaseFolder)));
+    }
   } else if (id == kRefreshId) {
     Refresh();
-  } else if (id == kSortId) {
-    SortKeywords(state_.keywords, *pane_, clipboard_);
-  } else if (id == kExportId) {
-    ExportKeywords(state_.keywords, *pane_, clipboard_);
+  } else if (id == kSortId || id == kExportId) {
+    CopyList(id);
   } else if (id == kDownloadId) {
     Download();
   } else if (id == kHelpId) {
@@ -415,6 +527,39 @@ void MainWindow::RunCommand(int id) {
   pane_->Flush();
   --busy_;
   EndLoopIfRequested();
+}
+
+void MainWindow::CopyList(int id) {
+  // Before any refresh, or after one that found nothing, the clipboard may
+  // hold something of the user's: an empty copy would only replace it.
+  if (state_.keywords.empty()) {
+    pane_->AppendLine(kNothingToCopy);
+    return;
+  }
+  if (id == kSortId) {
+    SortKeywords(state_.keywords, *pane_, clipboard_);
+  } else {
+    ExportKeywords(state_.keywords, *pane_, clipboard_);
+  }
+  const size_t count = state_.keywords.size();
+  SetStatus(count == 1 ? std::u16string(kOneKeywordCopied)
+                       : StatusWith(kKeywordsCopied, QString::number(count)));
+}
+
+void MainWindow::SetStatus(std::u16string text) {
+  status_text_ = std::move(text);
+  const QString whole = ToQString(status_text_);
+  status_->setToolTip(whole);
+  status_->setAccessibleName(status_text_.empty() ? ToQString(kStatusName) : whole);
+  PlaceStatus();
+}
+
+void MainWindow::PlaceStatus() {
+  if (status_ == nullptr) return;  // not made yet
+  const int width = std::max(0, this->width() - kStatusLeft - kStatusRightMargin);
+  status_->setGeometry(kStatusLeft, kButtonTop, width, kButtonHeight);
+  status_->setText(
+      status_->fontMetrics().elidedText(ToQString(status_text_), Qt::ElideMiddle, width));
 }
 
 void MainWindow::RequestQuit() {
@@ -465,18 +610,22 @@ void MainWindow::Download() {
   }
   // The refresh, from the sources the command has just read.
   RecomposePaths(state_.settings);
-  RefreshKeywords(SourceLayoutOf(state_.settings), result.keywords, state_.keywords, *pane_);
+  const SourceLayout layout = SourceLayoutOf(state_.settings);
+  RefreshPane refresh_pane(*pane_, layout);
+  RefreshKeywords(layout, result.keywords, state_.keywords, refresh_pane);
   // The list is fresh: whatever follows a good download goes here.
   const ExtractCounts& counts = result.download.counts;
-  if (counts.unreadable_names > 0) pane_->AppendLine(NamesPassedOverLine(counts.unreadable_names));
-  if (!counts.passed_over.empty()) pane_->AppendLine(PassedOverLine(counts.passed_over));
+  if (counts.unreadable_names > 0) pane.AppendLine(NamesPassedOverLine(counts.unreadable_names));
+  if (!counts.passed_over.empty()) pane.AppendLine(PassedOverLine(counts.passed_over));
   // The editors that hold install's files followed the new list.
-  if (!result.follow_line.empty()) pane_->AppendLine(FromUtf8(result.follow_line));
+  if (!result.follow_line.empty()) pane.AppendLine(FromUtf8(result.follow_line));
 }
 
 void MainWindow::Refresh() {
   RecomposePaths(state_.settings);
-  RefreshKeywords(SourceLayoutOf(state_.settings), state_.keywords, *pane_);
+  const SourceLayout layout = SourceLayoutOf(state_.settings);
+  RefreshPane pane(*pane_, layout);
+  RefreshKeywords(layout, state_.keywords, pane);
 }
 
 void MainWindow::FitButtonFont() {
@@ -503,6 +652,11 @@ void MainWindow::FitButtonFont() {
   }
   font.setPixelSize(pixels);
   for (QAbstractButton* button : buttons_->buttons()) button->setFont(font);
+  // The status line shares the row, and so the font.
+  if (status_ != nullptr) {
+    status_->setFont(font);
+    PlaceStatus();
+  }
 }
 
 void MainWindow::ShowHelp() { ShowMessage(this, kHelpTitle, HelpText()); }
@@ -536,6 +690,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   NoteUserGeometry();
+  PlaceStatus();
   // The first resize event comes with the window being shown, not with a
   // change of size: the pane keeps the place it was created at.
   if (event->oldSize().isValid() && event->size() != event->oldSize()) PlacePane();

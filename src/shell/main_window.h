@@ -2,8 +2,8 @@
 // command each runs, the size rule for the pane, and the close request
 // that ends the command loop. Its parts carry object names: the pane
 // "pane", the buttons "configButton", "downloadButton", "refreshButton",
-// "sortButton", "exportButton" and "helpButton", and the progress dialog
-// "progressDialog".
+// "sortButton", "exportButton" and "helpButton", the status line beside them
+// "statusLine", and the progress dialog "progressDialog".
 #pragma once
 
 #include <QWidget>
@@ -16,6 +16,7 @@
 #include "shell/qt_clipboard.h"
 
 class QButtonGroup;
+class QLabel;
 
 namespace qvx {
 
@@ -26,14 +27,18 @@ class ProgressDialog;
 struct ShellState {
   KeywordList keywords;  // made first, before anything else happens
   Settings settings;
+  // Another window holds the settings file: this one opens beside it, with a
+  // title that tells the two apart, since nothing it changes is saved.
+  bool second_window = false;
 };
 
 class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // Makes the window at the stored outer position and client size, with the
-  // pane, the buttons and the pane's font; it is not shown yet. `state`
+  // Makes the window at the stored outer position and client size (offset
+  // from it for a second window), with the pane, the buttons, the status
+  // line and the pane's font; it is not shown yet. `state`
   // must outlive the window. `chooser` asks for the base folder (the
   // window's own folder dialog when null) and must outlive the window too.
   explicit MainWindow(ShellState& state, FolderChooser* chooser = nullptr,
@@ -42,7 +47,7 @@ class MainWindow : public QWidget {
 
   // The rest of start-up: shows and activates the window, asks for the base
   // folder while none is stored, and greets in the pane, followed by
-  // `notice` as a line of its own unless that is empty.
+  // `notice` unless that is empty, its lines broken to the pane's width.
   void Start(std::u16string_view notice = {});
 
   // Ends the command loop as the close request does, for a request from
@@ -53,6 +58,10 @@ class MainWindow : public QWidget {
 
   // The "?" command: the help text in a message box.
   void ShowHelp();
+
+  // The status line's whole text: what the last command did, beyond the
+  // pane; empty when it has nothing to confirm.
+  std::u16string Status() const { return status_text_; }
 
   // The geometry to store: outer position in device pixels and client size in
   // logical pixels (the unit of the buttons and the pane).
@@ -78,7 +87,15 @@ class MainWindow : public QWidget {
   // Runs the command of the control with `id` to its end; other ids (the
   // pane's) do nothing.
   void RunCommand(int id);
+  // "Sort" and "Export": without a keyword list the clipboard is left as it
+  // is and the pane says so; otherwise the status line confirms the copy.
+  void CopyList(int id);
   void PlacePane();
+  // The status line fills the row right of the buttons; a text too long for
+  // it is shortened in the middle on screen and kept whole for assistive
+  // technology and as the tool tip.
+  void PlaceStatus();
+  void SetStatus(std::u16string text);
   // Opens the window at the stored geometry (the corner converted from device
   // pixels, the client size no smaller than the buttons' row), moved (made
   // smaller only where it must) fully onto the screen that holds most of it.
@@ -111,6 +128,8 @@ class MainWindow : public QWidget {
   ShellState& state_;
   PaneWidget* pane_ = nullptr;
   QButtonGroup* buttons_ = nullptr;
+  QLabel* status_ = nullptr;
+  std::u16string status_text_;
   FolderChooserDialog dialog_;
   FolderChooser& chooser_;  // dialog_ unless the maker passed another
   QtClipboard clipboard_;

@@ -20,7 +20,9 @@ PaneWidget::PaneWidget(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setTabChangesFocus(false);
+  // Tab moves on to the buttons, as everywhere else in the window: a pane
+  // that took it as a character would hold the keyboard's user in it.
+  setTabChangesFocus(true);
   setReadOnly(false);
   // What the user types or deletes decides whether the pane still holds a
   // line; our own changes set the flag themselves.

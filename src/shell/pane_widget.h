@@ -1,6 +1,7 @@
 // The output pane of the main window: an editable, unwrapped text area with
 // both scroll bars, implementing the OutputPane line rules on a
-// QPlainTextEdit.
+// QPlainTextEdit. Tab and Shift+Tab move the focus on, as in the rest of
+// the window.
 //
 // Line breaks: each CR LF pair of a given text is one line of the document.
 // A lone CR or a lone LF (one that is not part of a CR LF pair) stays a

@@ -35,6 +35,7 @@ ProgressDialog::ProgressDialog(QWidget* parent)
   detail_->setObjectName(QStringLiteral("detailLabel"));
   bar_ = new QProgressBar(this);
   bar_->setObjectName(QStringLiteral("progressBar"));
+  bar_->setAccessibleName(ToQString(kProgressBarName));
   bar_->setRange(0, 100);
   bar_->hide();
   cancel_ = new QPushButton(ToQString(kCancelLabel), this);

@@ -56,6 +56,7 @@ int RunShell() {
   static const bool registered = std::atexit(SaveAtExit) == 0;
   (void)registered;
 
+  state.second_window = settings_file.HeldElsewhere();
   auto window = std::make_unique<MainWindow>(state);
   const CaretBlinkLimit caret_blink_limit;
   {

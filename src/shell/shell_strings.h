@@ -8,12 +8,32 @@
 namespace qvx {
 
 inline constexpr char16_t kWindowTitle[] = u"QVX4179Basic Keyword / Function list";
+// Follows the title of a window that another window's settings file keeps
+// from saving, so that the two are told apart in the task bar too.
+inline constexpr char16_t kSecondWindowTitleTail[] = u" (second window, settings not saved)";
 inline constexpr char16_t kWelcome[] = u"Welcome!";
-// The line under the welcome when another window holds the settings file:
+// The lines under the welcome when another window holds the settings file:
 // this one reads the settings but never writes them back.
 inline constexpr char16_t kSettingsHeldElsewhere[] =
-    u"Another window holds the settings file QVXbasic.ini: this window's changes will not be "
-    u"saved.";
+    u"Another window holds the settings file QVXbasic.ini:\r\n"
+    u"this window's changes will not be saved.";
+
+// What assistive technology names the parts by: the pane has no label, the
+// "?" button's label is no word, and the status line says what it is.
+inline constexpr char16_t kPaneName[] = u"Output";
+inline constexpr char16_t kHelpName[] = u"Help";
+inline constexpr char16_t kStatusName[] = u"Status";
+inline constexpr char16_t kProgressBarName[] = u"Download progress";
+
+// The status line beside the buttons confirms what a command did without
+// touching the pane, whose text Sort and Export copy.
+inline constexpr char16_t kBaseFolderStatus[] = u"Base folder: %1";
+inline constexpr char16_t kOneKeywordCopied[] = u"1 keyword copied to the clipboard";
+inline constexpr char16_t kKeywordsCopied[] = u"%1 keywords copied to the clipboard";
+// The pane's line for Sort and Export without a keyword list: the clipboard
+// may hold something of the user's, which an empty copy would replace.
+inline constexpr char16_t kNothingToCopy[] =
+    u"No keywords to copy: the clipboard is left as it was.";
 
 // The buttons' labels; "&" marks the letter that Alt presses the button with
 // (shown underlined). "?" has no letter: Alt+H and F1 press it.

@@ -236,6 +236,19 @@ def read_pane(display, wid):
                 raise
 
 
+def message_lines(text):
+    """The pane's lines with the program's long messages whole again: the
+    window breaks a message at a blank into lines it shows whole, each
+    continuation starting with two blanks."""
+    lines = []
+    for line in text.split("\r\n"):
+        if line.startswith("  ") and lines:
+            lines[-1] += " " + line[2:]
+        else:
+            lines.append(line)
+    return lines
+
+
 def pane_has_text(display, wid):
     """Whether the top left of the pane shows anything dark (text)."""
     info = display.run(["xwininfo", "-id", wid]).stdout.decode()

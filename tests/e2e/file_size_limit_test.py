@@ -29,7 +29,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from xsession import Failure, check, missing_tools, settings_bytes, wait_for  # noqa: E402
-from e2e_test import TITLE, App, ArchiveServer, Display, click, read_pane  # noqa: E402
+from e2e_test import (  # noqa: E402
+    TITLE, App, ArchiveServer, Display, click, message_lines, read_pane)
 
 LIMIT = 256 * 1024
 
@@ -90,7 +91,7 @@ def downloads_under_the_limit(display, binary, work, base, server):
         # The failure's lines in the pane: the command is over, and the
         # program that answers the copy lived through the write beyond the
         # limit.
-        pane = read_pane(display, main).split("\r\n")
+        pane = message_lines(read_pane(display, main))
         check(pane[:3] == ["Downloading, please wait...", "File download started...",
                            "File download failed!"], f"the pane shows {pane!r}")
         check(app.proc.poll() is None, f"the program ended ({app.proc.returncode}) at the limit")
@@ -105,7 +106,7 @@ def downloads_under_the_limit(display, binary, work, base, server):
         # The write beyond the limit stops the unpacking there: nothing of the
         # entry is left, the entry behind it is not written, no refresh
         # follows, and the pane's last line names the entry.
-        pane = read_pane(display, main).split("\r\n")
+        pane = message_lines(read_pane(display, main))
         check(pane[-1].startswith("unpacking stopped at 'big.txt': "), f"the pane shows {pane!r}")
         check(pane[-1].endswith("(0 entries written before it)"), f"the pane shows {pane!r}")
         check(app.proc.poll() is None, f"the program ended ({app.proc.returncode}) unpacking")

@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 sys.path.insert(0, HERE)
 from xsession import Failure, missing_tools, wait_for  # noqa: E402
-from e2e_test import TITLE, App, Display, click, read_pane  # noqa: E402
+from e2e_test import TITLE, App, Display, click, message_lines, read_pane  # noqa: E402
 
 
 def run(argv, cwd, env):
@@ -120,7 +120,7 @@ def check_window(binary, tmp, expect):
         try:
             main = app.window(TITLE)
             click(display, main, "Download")
-            pane = read_pane(display, main).split("\r\n")
+            pane = message_lines(read_pane(display, main))
             expect(pane[:3] == ["Downloading, please wait...", "File download started...",
                                 "File download failed!"]
                    and len(pane) == 5 and pane[3].startswith("cannot load libqvxkeywords-io.so: ")

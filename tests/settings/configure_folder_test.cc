@@ -23,7 +23,7 @@ Settings StoredSettings() {
 TEST(ConfigureFolder, AnswerBecomesBaseFolderAndRebuildsThePaths) {
   Settings settings = StoredSettings();
   FakeChooser chooser(u"/home/u/src/");
-  ConfigureFolder(settings, chooser);
+  EXPECT_TRUE(ConfigureFolder(settings, chooser));
   EXPECT_EQ(chooser.prompt_seen, u"QVX4179Basic folder?");
   EXPECT_EQ(chooser.initial_seen, u"/old");
   EXPECT_EQ(settings.BaseFolder, u"/home/u/src/");
@@ -39,7 +39,7 @@ TEST(ConfigureFolder, CancelChangesNothing) {
     settings.BaseFolder = base;
     const Settings before = settings;
     FakeChooser chooser(u"");
-    ConfigureFolder(settings, chooser);
+    EXPECT_FALSE(ConfigureFolder(settings, chooser));
     EXPECT_EQ(chooser.calls, 1);
     EXPECT_EQ(chooser.initial_seen, initial);
     EXPECT_EQ(settings.BaseFolder, before.BaseFolder);
@@ -64,7 +64,7 @@ TEST(ConfigureFolder, AFolderWithALineBreakABackslashOrANulIsRefusedAndTheOldOne
     Settings settings = StoredSettings();
     const Settings before = settings;
     FakeChooser chooser(answer);
-    ConfigureFolder(settings, chooser);
+    EXPECT_FALSE(ConfigureFolder(settings, chooser));
     EXPECT_EQ(chooser.refusals, std::vector<std::u16string>{std::u16string(reason)});
     EXPECT_EQ(settings.BaseFolder, before.BaseFolder);
     EXPECT_EQ(settings.MainSource, before.MainSource);

@@ -13,6 +13,8 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 
@@ -140,21 +142,32 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NewEntriesAheadOfFirstGroup", "Other = 1\r\n[Window]\r\nMainX = 50\r\n",
                   "Other = 1\r\nMainX = 10\r\nFolder = D:\\x\\\r\n[Window]\r\nMainX = 50\r\n"},
         WriteCase{"GroupFirstLine", "[G]\r\na=1\r\n",
-                  "MainX = 10\r\nFolder = D:\\x\\\r\n[G]\r\na=1\r\n"},
-        WriteCase{"LinesNeverWrittenKeepTheirBytes", "a=1\n\n\n[G1]\nx=1\n[G2]  junk\n[G3\ny=2",
-                  "a=1\n\n\nMainX = 10\r\nFolder = D:\\x\\\r\n[G1]\nx=1\n[G2]  junk\n[G3\ny=2"},
+                  "MainX = 10\r\nFolder = D:\\x\\\r\n[G]\r\na = 1\r\n"},
+        // Every line the program does not own comes back in its normal form,
+        // each ended by CR LF, whatever its line break was.
+        WriteCase{"OddLinesInTheirNormalForm", ";c\n[G3\n  x  =  y  \n",
+                  "; c\r\nMainX = 10\r\nFolder = D:\\x\\\r\n[G3]\r\nx = y  \r\n"},
+        WriteCase{"BlankLineBeforeLaterGroupsOnly", "a=1\n\n\n[G1]\nx=1\n[G2]  junk\n[G3\ny=2",
+                  "a = 1\r\nMainX = 10\r\nFolder = D:\\x\\\r\n[G1]\r\nx = 1\r\n\r\n[G2]\r\n"
+                  "\r\n[G3]\r\ny = 2\r\n"},
         WriteCase{"SecondOfTwoEqualKeysUnchanged", "MainX = 1\r\nMainX = 2\r\n",
                   "MainX = 10\r\nMainX = 2\r\nFolder = D:\\x\\\r\n"},
-        WriteCase{"CommentsAndBlanks", "\r\n  ;first\r\n\r\n;  second\r\n\t\r\n",
-                  "  ;first\r\n\r\n;  second\r\n\t\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
-        WriteCase{"EntryFormKept", "   Key=value  \r\nbare\nlast",
-                  "   Key=value  \r\nbare\nlast\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"CommentsAndBlanks", "\r\n  ;first\r\n\r\n;  second\r\n\t\r\n;\n",
+                  "; first\r\n;  second\r\n; \r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+        WriteCase{"EntryFormNormalised", "   Key=value  \r\nbare\n\t=v\rlast",
+                  "Key = value  \r\nbare = \r\n = v\r\nlast = \r\nMainX = 10\r\n"
+                  "Folder = D:\\x\\\r\n"},
+        WriteCase{"MixedLineBreaksAllBecomeCrLf", "a=1\rb=2\r\n\n\rc=3\n\r[G]\r[]\n",
+                  "a = 1\r\nb = 2\r\nc = 3\r\nMainX = 10\r\nFolder = D:\\x\\\r\n[G]\r\n\r\n"
+                  "[]\r\n"},
         WriteCase{"WrittenEntryInTheProgramsForm", "\tmainx=3 \n\nFolder=old\n",
                   "MainX = 10\r\nFolder = D:\\x\\\r\n"},
         WriteCase{"Latin1StoredAsUtf8", "Name = caf\xE9\r\n",
                   "Name = caf\xC3\xA9\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
-        WriteCase{"InvalidUtf8KeptByteForByte", kBom + "Name = a\xFF\xC3\r\n",
-                  "Name = a\xFF\xC3\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
+        // Only the bytes inside such an entry are kept; the line around them
+        // takes the normal form.
+        WriteCase{"InvalidUtf8KeptByteForByte", kBom + "  Name=a\xFF\xC3  \n;\xE9\n",
+                  "Name = a\xFF\xC3  \r\n; \xE9\r\nMainX = 10\r\nFolder = D:\\x\\\r\n"},
         WriteCase{"OldBomLineDoesNotPileUp", kBom + "\r\nMainX = 1\r\n",
                   "MainX = 10\r\nFolder = D:\\x\\\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -194,7 +207,7 @@ TEST(SettingsFileWrite, FilesFromOtherEditorsComeBackWithTheSameCharacters) {
        Utf16(std::u16string_view(u"A = x\0y\xD800z\r\n", 12), false),
        "A = xy\xEF\xBF\xBDz\r\nMainX = 10\r\n"},
       {"UTF-16 cut after an odd byte", Utf16(u"A = x\r\n", false) + "B",
-       "A = x\r\n\xEF\xBF\xBD\r\nMainX = 10\r\n"},
+       "A = x\r\n\xEF\xBF\xBD = \r\nMainX = 10\r\n"},
       {"Latin-1", "; Caf\xE9\r\nFolder = /home/u/Caf\xE9/\r\n[Other]\r\nName = \xFC\r\n",
        "; Caf\xC3\xA9\r\nFolder = /home/u/Caf\xC3\xA9/\r\nMainX = 10\r\n[Other]\r\nName = "
        "\xC3\xBC\r\n"},
@@ -284,14 +297,51 @@ TEST(SettingsFileWrite, WritesAfterCloseAreDropped) {
   EXPECT_FALSE(std::filesystem::exists(dir / "s.ini"));
 }
 
-TEST(SettingsFileWrite, FolderOfThatNameIsNeitherReadNorReplaced) {
-  TempDir dir;
-  std::filesystem::create_directory(dir / "s.ini");
-  SettingsFile file;
-  file.Open((dir / "s.ini").string());
-  file.WriteNumber(u"A", 1);
-  file.Close();
-  EXPECT_TRUE(std::filesystem::is_directory(dir / "s.ini"));
+// Something other than a regular file under the settings file's name, a
+// folder or a FIFO, is neither read nor written: present at Open it is left
+// alone and nothing is reported, since nothing was to be written; appearing
+// only before Close it is not replaced, and Close says the settings were not
+// saved. A FIFO opens for reading and writing, so only the program's own
+// check keeps it from being taken for the file.
+TEST(SettingsFileWrite, SpecialFileOfThatNameIsNeitherReadNorReplaced) {
+  const auto make_folder = [](const std::filesystem::path& path) {
+    return std::filesystem::create_directory(path);
+  };
+  const auto make_fifo = [](const std::filesystem::path& path) {
+    return ::mkfifo(path.c_str(), 0600) == 0;
+  };
+  const auto still_folder = [](const std::filesystem::path& path) {
+    return std::filesystem::is_directory(path);
+  };
+  const auto still_fifo = [](const std::filesystem::path& path) {
+    return std::filesystem::is_fifo(path);
+  };
+  const struct {
+    const char* name;
+    std::function<bool(const std::filesystem::path&)> make, still_there;
+  } kinds[] = {{"folder", make_folder, still_folder}, {"FIFO", make_fifo, still_fifo}};
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    for (const bool at_open : {true, false}) {
+      SCOPED_TRACE(at_open ? "there at Open" : "made before Close");
+      TempDir dir;
+      const std::filesystem::path path = dir / "s.ini";
+      if (at_open) {
+        ASSERT_TRUE(kind.make(path));
+      }
+      SettingsFile file;
+      file.Open(path.string());
+      EXPECT_EQ(file.ReadNumber(u"A", 7), 7);
+      if (!at_open) {
+        ASSERT_TRUE(kind.make(path));
+      }
+      file.WriteNumber(u"A", 1);
+      std::string err;
+      EXPECT_EQ(file.Close(&err), at_open) << err;
+      EXPECT_EQ(err.empty(), at_open) << err;
+      EXPECT_TRUE(kind.still_there(path));
+    }
+  }
 }
 
 // A write that can't complete (here: a file size limit of 4 KiB, which fails
@@ -389,35 +439,38 @@ TEST(SettingsFileWrite, ADiskFullKeepsTheOldContent) {
   EXPECT_TRUE(end.ExitedWith(0)) << "exit " << end.exit_status << ", signal " << end.signal;
 }
 
-// A file near the reader's limit, of lines the program never writes: they
-// come back byte for byte, so the file grows only by what the program
-// writes; a rewrite that would pass the limit keeps the old file and says so.
+// A file the reader takes can grow when its lines are written back in their
+// normal form ("x" becomes "x = "); a rewrite that would pass the reader's
+// limit keeps the old file and says so, so the next run still reads it.
 TEST(SettingsFileWrite, NeverWritesAFileItWouldRefuseToRead) {
-  // "x" lines, each two bytes, up to `size` bytes in all.
-  const auto lines_of = [](size_t size) {
+  const auto lines_of = [](size_t count, const char* line) {
     std::string text;
-    while (text.size() + 2 <= size) text += "x\n";
+    for (size_t i = 0; i < count; ++i) text += line;
     return text;
   };
   const std::string folder = "/home/u/qvx/";
   // What the window adds: the mark, the empty line, two entries.
   const size_t added =
       kBom.size() + 2 + std::string("MainX = 200\r\nFolder = \r\n").size() + folder.size();
+  // Each "x\n" line is written back as the six bytes "x = \r\n".
+  const size_t most = (kMaxSettingsFileBytes - added) / 6;
   const struct {
     const char* name;
-    std::string before;
+    size_t lines;
     bool written;
   } cases[] = {
-      {"well below the limit", lines_of(1000), true},
-      {"just under, room left", lines_of(kMaxSettingsFileBytes - added), true},
-      {"just under, no room left", lines_of(kMaxSettingsFileBytes - added + 2), false},
-      {"at the limit", lines_of(kMaxSettingsFileBytes), false},
+      {"well below the limit", 500, true},
+      {"the largest that fits", most, true},
+      {"one line more", most + 1, false},
+      {"read at the limit, three times that written", kMaxSettingsFileBytes / 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string path = (dir / "s.ini").string();
-    WriteFileBytes(path, c.before);
+    const std::string before = lines_of(c.lines, "x\n");
+    ASSERT_LE(before.size(), kMaxSettingsFileBytes);
+    WriteFileBytes(path, before);
     SettingsFile file;
     ASSERT_TRUE(file.Open(path));
     file.WriteNumber(u"MainX", 200);
@@ -427,12 +480,13 @@ TEST(SettingsFileWrite, NeverWritesAFileItWouldRefuseToRead) {
     const std::string after = ReadFileBytes(path);
     if (c.written) {
       EXPECT_EQ(err, "");
-      EXPECT_EQ(after, kBom + "\r\n" + c.before + "MainX = 200\r\nFolder = " + folder + "\r\n");
+      EXPECT_TRUE(after == kBom + "\r\n" + lines_of(c.lines, "x = \r\n") +
+                               "MainX = 200\r\nFolder = " + folder + "\r\n");
       EXPECT_LE(after.size(), kMaxSettingsFileBytes);
     } else {
       EXPECT_EQ(err, "the settings were not saved to '" + path +
                          "': they would make it larger than 1 MiB");
-      EXPECT_EQ(after, c.before);
+      EXPECT_TRUE(after == before);
     }
     // Whatever happened, the next run reads the file.
     SettingsFile next;

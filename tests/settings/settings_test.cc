@@ -80,7 +80,7 @@ TEST(Settings, StoredFileIsReadAndWrittenBackInPlace) {
   file.Close();
   EXPECT_EQ(ReadFileBytes("QVXbasic.ini"),
             "\xEF\xBB\xBF\r\n"
-            "; window\n"  // a line the program never writes keeps its bytes
+            "; window\r\n"
             "MainW = 300\r\n"
             "MainH = 400\r\n"
             "MainX = 1\r\n"
@@ -91,8 +91,8 @@ TEST(Settings, StoredFileIsReadAndWrittenBackInPlace) {
             "Functions = Functions_and_var_management.ino\r\n"
             "Commands = Commands.ino\r\n"
             "HTTP file = https://github.com/qvx4179/Basic/archive/master.zip\r\n"
-            "[Window]\n"
-            "MainY = 50\n");
+            "[Window]\r\n"
+            "MainY = 50\r\n");
 }
 
 TEST(RecomposePaths, JoinsBaseSubAndFileNameAndIsIdempotent) {

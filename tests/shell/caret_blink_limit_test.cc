@@ -47,10 +47,10 @@ class CaretBlinkLimitTest : public ::testing::Test {
   ~CaretBlinkLimitTest() override { QGuiApplication::styleHints()->setCursorFlashTime(1000); }
 
   // Whether the caret blinks: the text area keeps being painted without
-  // anything else happening.
+  // anything else happening. Only for a limit that can't run out meanwhile.
   bool Blinks() {
     counter.paints = 0;
-    return QTest::qWaitFor([&] { return counter.paints >= 3; }, 3000);
+    return QTest::qWaitFor([&] { return counter.paints >= 3; }, 30000);
   }
   // Whether anything of the pane could still wake the program: the timers
   // that the pane and its parts hold (the caret's blink is one of them).
@@ -63,17 +63,24 @@ class CaretBlinkLimitTest : public ::testing::Test {
     return true;
   }
   static bool WaitForTheStop() {
-    return QTest::qWaitFor([] { return FlashTime() == 0; }, 5000);
+    return QTest::qWaitFor([] { return FlashTime() == 0; }, 30000);
   }
 
   PaneWidget pane;
   PaintCounter counter;
 };
 
+// No step depends on how fast the machine is: the blinking is watched under
+// a limit too long to run out meanwhile, the stop is the flash time's change
+// to zero, and the blinking that input brings back is the blink timer that
+// the change back starts at once.
 TEST_F(CaretBlinkLimitTest, TheCaretStopsBlinkingWithoutInputAndBlinksAgainOnInput) {
+  {
+    const CaretBlinkLimit never_reached(std::chrono::hours(1));
+    EXPECT_TRUE(Blinks()) << "the caret blinks at first";
+    EXPECT_FALSE(HoldsNoTimer()) << "the blink runs on a timer";
+  }
   const CaretBlinkLimit limit(500ms);
-  EXPECT_TRUE(Blinks()) << "the caret blinks at first";
-  EXPECT_FALSE(HoldsNoTimer()) << "the blink runs on a timer";
   // Once the time without input has passed the caret stays on and nothing
   // wakes the program.
   ASSERT_TRUE(WaitForTheStop());
@@ -83,13 +90,14 @@ TEST_F(CaretBlinkLimitTest, TheCaretStopsBlinkingWithoutInputAndBlinksAgainOnInp
   // again after the next quiet spell.
   QTest::keyClick(&pane, Qt::Key_End);
   EXPECT_EQ(FlashTime(), 200);
-  EXPECT_TRUE(Blinks()) << "after a key";
+  EXPECT_FALSE(HoldsNoTimer()) << "after a key";
   ASSERT_TRUE(WaitForTheStop());
   EXPECT_TRUE(HoldsNoTimer());
 
   // So does a click into the text.
   QTest::mouseClick(pane.viewport(), Qt::LeftButton);
-  EXPECT_TRUE(Blinks()) << "after a click";
+  EXPECT_EQ(FlashTime(), 200);
+  EXPECT_FALSE(HoldsNoTimer()) << "after a click";
 }
 
 // Every key starts the time without input over: however the keys are spread

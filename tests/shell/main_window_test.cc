@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -14,16 +17,20 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "editors/editor_install.h"
 #include "settings/settings_file.h"
+#include "shell/message_lines.h"
 #include "shell/pane_widget.h"
 #include "shell/qt_text.h"
 #include "shell/run_shell.h"
@@ -70,6 +77,12 @@ class MainWindowTest : public ::testing::Test {
   PaneWidget& Pane() const { return Child<PaneWidget>(*window, "pane"); }
   QPushButton& Button(const char* name) const { return Child<QPushButton>(*window, name); }
   QRect PaneRect() const { return Pane().geometry(); }
+  QLabel& StatusLine() const { return Child<QLabel>(*window, "statusLine"); }
+  // Whether the pane shows every line whole, nothing hidden to the right.
+  bool NothingCutOff() {
+    QApplication::processEvents();
+    return Pane().horizontalScrollBar()->maximum() == 0;
+  }
   void Press(const char* name) { QTest::mouseClick(&Button(name), Qt::LeftButton); }
 
   TempDir dir;
@@ -174,6 +187,46 @@ TEST_F(MainWindowTest, ControlsTable) {
   }
 }
 
+// What assistive technology reads: the window as a window under its title,
+// and a name for every part, the "?" button and the pane included.
+TEST_F(MainWindowTest, EveryPartHasAnAccessibleName) {
+  Open();
+  const auto name_of = [](QObject* object) {
+    QAccessibleInterface* part = QAccessible::queryAccessibleInterface(object);
+    return part != nullptr ? part->text(QAccessible::Name) : QStringLiteral("<none>");
+  };
+  QAccessibleInterface* top = QAccessible::queryAccessibleInterface(window.get());
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->role(), QAccessible::Window);
+  EXPECT_EQ(top->text(QAccessible::Name), window->windowTitle());
+  EXPECT_EQ(name_of(&Pane()), QStringLiteral("Output"));
+  EXPECT_EQ(name_of(&Button("helpButton")), QStringLiteral("Help"));
+  EXPECT_EQ(name_of(&Button("configButton")), QStringLiteral("Config"));
+  EXPECT_EQ(name_of(&Child<QProgressBar>(*window, "progressBar")),
+            QStringLiteral("Download progress"));
+  // The status line reads as what it says, whole even where the screen
+  // shortens it, and as "Status" while it says nothing.
+  EXPECT_EQ(name_of(&StatusLine()), QStringLiteral("Status"));
+  state.keywords = {u"b", u"a"};
+  Press("sortButton");
+  EXPECT_EQ(name_of(&StatusLine()), QStringLiteral("2 keywords copied to the clipboard"));
+}
+
+// Every line the program writes is read whole at the default size: the pane
+// shows a message line's full width without scrolling.
+TEST_F(MainWindowTest, AMessageLineFitsThePaneAtTheDefaultSize) {
+  state.settings.MainW = 680;
+  state.settings.MainH = 330;
+  Open();
+  QApplication::processEvents();
+  const QFontMetrics metrics(Pane().font());
+  const int text_width = metrics.horizontalAdvance(QString(int(kMessageWidth), QLatin1Char('W')));
+  const int margins = 2 * static_cast<int>(std::ceil(Pane().document()->documentMargin()));
+  EXPECT_LE(text_width + margins, Pane().viewport()->width());
+  Pane().SetText(FitMessageLines(std::u16string(3 * kMessageWidth, u'W')));
+  EXPECT_TRUE(NothingCutOff());
+}
+
 // Each label fits inside its button, within the style's frame and button
 // margin, at any application font; the buttons keep their places, and the
 // label font is never made smaller than it must be.
@@ -258,12 +311,13 @@ TEST_F(MainWindowTest, FocusMovesInCreationOrderAndWraps) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), forward[i]) << "step " << i;
   }
-  // In the pane a plain Tab is typed; Shift+Tab still leaves backwards.
+  // Tab leaves the pane too, typing nothing into it; Shift+Tab goes back.
   const std::u16string before = Pane().Text();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), forward[1]);
+  EXPECT_EQ(Pane().Text(), before);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(QApplication::focusWidget(), &Pane());
-  EXPECT_EQ(Pane().Text().size(), before.size() + 1);
-  EXPECT_NE(Pane().Text().find(u'\t'), std::u16string::npos);
 
   for (int i = static_cast<int>(std::size(forward)) - 2; i >= 1; --i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
@@ -282,9 +336,29 @@ TEST_F(MainWindowTest, PaneFontIsCourierNewTenPoints) {
   EXPECT_TRUE(QFontInfo(font).fixedPitch()) << QFontInfo(font).family().toStdString();
 }
 
-// The client area never gets smaller than the buttons' row: 355 x 30, five
-// pixels beyond the "?" button and below the row.
+// Whether the pane shows its first `lines` lines whole: the last one's box
+// lies inside the text area, above the horizontal scroll bar.
+bool ShowsLines(PaneWidget& pane, int lines) {
+  QStringList text;
+  for (int i = 0; i <= lines; ++i) text << QString::number(i + 1);
+  pane.SetText(ToU16(text.join(QStringLiteral("\r\n"))));
+  pane.verticalScrollBar()->setValue(0);
+  QApplication::processEvents();
+  const QTextBlock block = pane.document()->findBlockByNumber(lines - 1);
+  if (!block.isValid()) return false;
+  const QRect box = pane.cursorRect(QTextCursor(block));
+  return box.top() >= 0 && box.bottom() < pane.viewport()->height();
+}
+
+// The client area never gets smaller than the buttons' row above three lines
+// of the pane: 355 wide, five pixels beyond the "?" button, and as high as
+// three lines of the pane's font need.
 TEST_F(MainWindowTest, SizeChangesPlaceThePane) {
+  Open();
+  const QSize least = window->minimumSize();
+  EXPECT_EQ(least.width(), 355);
+  const QRect help = Button("helpButton").geometry();
+  EXPECT_EQ(help.right() + 1 + 5, 355);
   struct Case {
     QSize asked;
     QSize client;
@@ -293,21 +367,19 @@ TEST_F(MainWindowTest, SizeChangesPlaceThePane) {
   const Case cases[] = {
       {{400, 200}, {400, 200}, {8, 28, 385, 165}},
       {{800, 500}, {800, 500}, {8, 28, 785, 465}},
-      {{355, 36}, {355, 36}, {8, 28, 340, 1}},
-      {{355, 30}, {355, 30}, {8, 28, 340, 0}},  // below zero: zero
-      {{354, 29}, {355, 30}, {8, 28, 340, 0}},
-      {{1, 1}, {355, 30}, {8, 28, 340, 0}},
+      {least, least, {8, 28, 340, least.height() - 35}},
+      {least - QSize(1, 1), least, {8, 28, 340, least.height() - 35}},
+      {{1, 1}, least, {8, 28, 340, least.height() - 35}},
   };
-  Open();
   for (const Case& c : cases) {
     window->resize(c.asked);
     ASSERT_EQ(window->size(), c.client) << c.asked.width() << "x" << c.asked.height();
     EXPECT_EQ(PaneRect(), c.pane) << c.asked.width() << "x" << c.asked.height();
   }
-  EXPECT_EQ(window->minimumSize(), QSize(355, 30));
-  const QRect help = Button("helpButton").geometry();
-  EXPECT_EQ(help.right() + 1 + 5, 355);
-  EXPECT_EQ(help.bottom() + 1 + 5, 30);
+  // At the smallest size three lines are in view, and not much more.
+  window->resize(least);
+  EXPECT_TRUE(ShowsLines(Pane(), 3));
+  EXPECT_FALSE(ShowsLines(Pane(), 5));
 }
 
 TEST_F(MainWindowTest, RestoreFromMinimisedPlacesThePaneOnce) {
@@ -319,17 +391,25 @@ TEST_F(MainWindowTest, RestoreFromMinimisedPlacesThePaneOnce) {
   EXPECT_EQ(PaneRect(), QRect(8, 28, 585, 265));
 }
 
-// A stored size too small for the buttons (zero or less included, which Qt
-// would leave unmapped) opens at the smallest size that shows them; the
-// stored values stay until the user resizes the window.
-TEST_F(MainWindowTest, AStoredSizeBelowTheButtonsOpensAtTheMinimum) {
+// A stored size too small for the buttons and three lines of the pane (zero
+// or less included, which Qt would leave unmapped) opens at the smallest size
+// that shows them; the stored values stay until the user resizes the window.
+TEST_F(MainWindowTest, AStoredSizeBelowTheMinimumOpensAtTheMinimum) {
+  QSize least;
+  {
+    Open();
+    least = window->minimumSize();
+    window.reset();
+  }
+  ASSERT_GT(least.height(), 30 + 35) << "three lines need more than the buttons' row";
   const struct {
     int w, h;
     QSize client;
   } cases[] = {
-      {-40, 0, {355, 30}},
-      {200, 100, {355, 100}},
-      {500, 20, {500, 30}},
+      {-40, 0, least},
+      {200, 100, {least.width(), std::max(100, least.height())}},
+      {500, 20, {500, least.height()}},
+      {355, 30, least},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
@@ -337,7 +417,8 @@ TEST_F(MainWindowTest, AStoredSizeBelowTheButtonsOpensAtTheMinimum) {
     state.settings.MainH = c.h;
     Open();
     EXPECT_EQ(window->size(), c.client);
-    EXPECT_EQ(PaneRect(), QRect(5, 28, c.client.width() - 15, std::max(0, c.client.height() - 35)));
+    EXPECT_EQ(PaneRect(), QRect(5, 28, c.client.width() - 15, c.client.height() - 35));
+    EXPECT_TRUE(ShowsLines(Pane(), 3));
     EXPECT_FALSE(window->testAttribute(Qt::WA_OutsideWSRange));
     ASSERT_NE(window->windowHandle(), nullptr);
     EXPECT_TRUE(window->windowHandle()->isVisible());
@@ -441,14 +522,34 @@ TEST_F(MainWindowTest, ConfigButtonOffersTheFolderWithoutItsSeparator) {
   EXPECT_EQ(chooser.initial_seen, u"/old/base");
   EXPECT_EQ(state.settings.BaseFolder, u"/old/base/");
   EXPECT_EQ(state.settings.MainSource, u"/old/base/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
+  EXPECT_EQ(window->Status(), u"") << "a cancel confirms nothing";
 
+  // The folder taken shows in the status line, not in the pane.
   chooser.answer = u"/new/";
   Press("configButton");
   EXPECT_EQ(state.settings.BaseFolder, u"/new/");
   EXPECT_EQ(state.settings.MainSource, u"/new/Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
   EXPECT_EQ(Pane().Text(), u"Welcome!") << "the folder choice writes nothing";
+  EXPECT_EQ(window->Status(), u"Base folder: /new/");
+  EXPECT_EQ(StatusLine().text(), QStringLiteral("Base folder: /new/"));
+  EXPECT_TRUE(StatusLine().isVisible());
+
+  // A path longer than the line is shortened on screen only.
+  const std::u16string deep = u"/home/someone/" + std::u16string(200, u'd') + u"/qvx/";
+  chooser.answer = deep;
+  Press("configButton");
+  EXPECT_EQ(window->Status(), u"Base folder: " + deep);
+  EXPECT_LE(StatusLine().fontMetrics().horizontalAdvance(StatusLine().text()),
+            StatusLine().width());
+  EXPECT_TRUE(StatusLine().text().startsWith(QStringLiteral("Base folder: /")))
+      << StatusLine().text().toStdString();
+  EXPECT_TRUE(StatusLine().text().endsWith(QStringLiteral("d/qvx/")))
+      << StatusLine().text().toStdString();
+  EXPECT_EQ(StatusLine().toolTip(), ToQString(u"Base folder: " + deep));
 }
 
+// The pane and the clipboard hold exactly the list; the status line says
+// that it was copied, and how many keywords it holds.
 TEST_F(MainWindowTest, SortAndExportFillThePaneAndTheClipboard) {
   Open();
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -456,16 +557,56 @@ TEST_F(MainWindowTest, SortAndExportFillThePaneAndTheClipboard) {
   Press("sortButton");
   EXPECT_EQ(Pane().Text(), u"ABS\r\nLET\r\nPRINT");
   EXPECT_EQ(clipboard->text(), QStringLiteral("ABS\r\nLET\r\nPRINT"));
+  EXPECT_EQ(window->Status(), u"3 keywords copied to the clipboard");
+  EXPECT_EQ(StatusLine().text(), QStringLiteral("3 keywords copied to the clipboard"));
 
   state.keywords = {u"b", u"a"};
   Press("exportButton");
   EXPECT_EQ(clipboard->text(), QStringLiteral("a b \r\n"));
   EXPECT_EQ(Pane().Text(), u"a b \r\n");
+  EXPECT_EQ(window->Status(), u"2 keywords copied to the clipboard");
+
+  state.keywords = {u"one"};
+  Press("sortButton");
+  EXPECT_EQ(clipboard->text(), QStringLiteral("one"));
+  EXPECT_EQ(window->Status(), u"1 keyword copied to the clipboard");
+
+  // A command that copies nothing takes the confirmation away.
+  Press("refreshButton");
+  EXPECT_EQ(window->Status(), u"");
+}
+
+// Without a keyword list, before any refresh or after one that found
+// nothing, Sort and Export leave the clipboard as it was (it may hold
+// something of the user's) and say so in the pane.
+TEST_F(MainWindowTest, SortAndExportWithoutAListLeaveTheClipboardAsItWas) {
+  Open();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString users = QStringLiteral("the user's own text");
+  const std::u16string line = u"No keywords to copy: the clipboard is left as it was.";
+  for (const char* button : {"sortButton", "exportButton"}) {
+    SCOPED_TRACE(button);
+    clipboard->setText(users);
+    Pane().SetText(u"Welcome!");
+    Press(button);
+    EXPECT_EQ(clipboard->text(), users);
+    EXPECT_EQ(Pane().Text(), u"Welcome!\r\n" + line);
+    EXPECT_EQ(window->Status(), u"");
+
+    Press("refreshButton");  // the base folder holds no source
+    ASSERT_TRUE(state.keywords.empty());
+    const std::u16string refreshed = Pane().Text();
+    Press(button);
+    EXPECT_EQ(clipboard->text(), users);
+    EXPECT_EQ(Pane().Text(), refreshed + u"\r\n" + line);
+    EXPECT_TRUE(NothingCutOff());
+  }
 }
 
 // The line names the folder looked in, made absolute where the stored base
 // folder is relative to the working directory (as the launcher's may be);
-// the line is wider than the pane, and the pane shows it from its start.
+// the line is longer than the pane is wide, so it is broken into lines
+// that the pane shows whole.
 TEST_F(MainWindowTest, RefreshOnAnEmptyBaseFolderSaysSoInThePane) {
   const std::u16string here = std::filesystem::canonical(dir.path()).u16string() + u'/';
   const struct {
@@ -481,14 +622,14 @@ TEST_F(MainWindowTest, RefreshOnAnEmptyBaseFolderSaysSoInThePane) {
     state.settings.BaseFolder = c.base;
     state.keywords = {u"stale"};
     Press("refreshButton");
-    EXPECT_EQ(Pane().Text(), u"No source found in \"" + c.shown +
-                                 u"Basic-master/QVX4179Basic/\". Press Download to fetch "
-                                 u"the sources.");
+    const std::u16string line = u"No source found in \"" + c.shown +
+                                u"Basic-master/QVX4179Basic/\". Press Download to fetch "
+                                u"the sources.";
+    ASSERT_GT(line.size(), kMessageWidth);
+    EXPECT_EQ(Pane().Text(), FitMessageLines(line));
     EXPECT_TRUE(state.keywords.empty());
     EXPECT_EQ(state.settings.MainSource, c.base + u"Basic-master\\QVX4179Basic\\QVX4179Basic.ino");
-    QApplication::processEvents();
-    ASSERT_GT(Pane().horizontalScrollBar()->maximum(), 0) << "the line is wider than the pane";
-    EXPECT_EQ(Pane().horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(NothingCutOff());
   }
 }
 
@@ -506,6 +647,7 @@ TEST_F(MainWindowTest, AFailedDownloadStaysOnScreenAndKeepsTheList) {
                          QStringLiteral("Try again later, or check the address:"),
                          QStringLiteral("close this window, edit \"HTTP file\" in QVXbasic.ini, "
                                         "start again.")}));
+  EXPECT_TRUE(NothingCutOff()) << "the reason and the address are read whole";
   EXPECT_EQ(state.keywords, KeywordList{u"stale"});
 }
 
@@ -597,9 +739,17 @@ TEST(RunShell, ASecondWindowSaysItsChangesWillNotBeSaved) {
     ASSERT_NE(window, nullptr);
     checked = true;
     EXPECT_EQ(window->size(), QSize(500, 250)) << "the settings are read all the same";
-    EXPECT_EQ(Child<PaneWidget>(*window, "pane").Text(),
-              u"Welcome!\r\nAnother window holds the settings file QVXbasic.ini: this window's "
-              u"changes will not be saved.");
+    // Beside the first window, not on top of it, and named apart.
+    EXPECT_EQ(window->pos(), QPoint(80, 70));
+    EXPECT_EQ(window->windowTitle(),
+              QStringLiteral("QVX4179Basic Keyword / Function list (second window, settings not "
+                             "saved)"));
+    PaneWidget& pane = Child<PaneWidget>(*window, "pane");
+    EXPECT_EQ(pane.Text(),
+              u"Welcome!\r\nAnother window holds the settings file QVXbasic.ini:\r\nthis "
+              u"window's changes will not be saved.");
+    QApplication::processEvents();
+    EXPECT_EQ(pane.horizontalScrollBar()->maximum(), 0) << "the warning is read whole";
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     window->move(70, 60);
     QApplication::processEvents();
@@ -618,6 +768,8 @@ TEST(RunShell, ASecondWindowSaysItsChangesWillNotBeSaved) {
       if (auto* w = qobject_cast<MainWindow*>(top)) {
         checked = true;
         EXPECT_EQ(Child<PaneWidget>(*w, "pane").Text(), u"Welcome!");
+        EXPECT_EQ(w->pos(), QPoint(40, 30));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("QVX4179Basic Keyword / Function list"));
         w->close();
       }
     }

@@ -25,6 +25,7 @@
 #include "commands/download_command.h"
 #include "keywords/refresh_keywords.h"
 #include "shell/main_window.h"
+#include "shell/message_lines.h"
 #include "shell/pane_widget.h"
 #include "shell/qt_text.h"
 #include "support/fake_chooser.h"
@@ -257,9 +258,12 @@ TEST_F(ProgressDialogTest, AWriteProtectedSourceIsKeptAndNamedAfterTheList) {
   EXPECT_EQ(test::ReadFileBytes(source.string()), "the user's own edit");
   const QStringList lines = PaneLines();
   EXPECT_EQ(lines.value(0), QStringLiteral("Reading \"QVX4179Basic.ino\""));
-  EXPECT_EQ(lines.last(), QStringLiteral("1 entry passed over: "
-                                         "'Basic-master/QVX4179Basic/Commands.ino' "
-                                         "(it is write-protected)"));
+  // Broken to the pane's width, so the reason is not cut off.
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("1 entry passed over: "
+                                                    "'Basic-master/QVX4179Basic/Commands.ino' "
+                                                    "(it is"));
+  EXPECT_EQ(lines.last(), QStringLiteral("  write-protected)"));
 }
 
 // A failure of the base folder names the folder and what to do about it.
@@ -269,12 +273,13 @@ TEST_F(ProgressDialogTest, AFolderFailureNamesTheFolder) {
   state.settings.BaseFolder += u"missing/";
   Download();
   const QStringList lines = PaneLines();
-  EXPECT_EQ(
-      lines.mid(2),
-      (QStringList{QStringLiteral("File download failed!"),
-                   QStringLiteral("cannot create the archive file: no such file or directory"),
-                   QStringLiteral("Folder: ") + ToQString(state.settings.BaseFolder),
-                   QStringLiteral("Choose another folder with Config.")}));
+  // Each line broken to the pane's width, so the folder is read whole.
+  EXPECT_EQ(lines.mid(2).join(QStringLiteral("\r\n")),
+            ToQString(FitMessageLines(u"File download failed!\r\n"
+                                      u"cannot create the archive file: no such file or directory\r\n"
+                                      u"Folder: " +
+                                      state.settings.BaseFolder +
+                                      u"\r\nChoose another folder with Config.")));
 }
 
 // A Download without a window of its own: it only goes on.
@@ -306,7 +311,7 @@ TEST_F(ProgressDialogTest, TheWindowShowsWhatTheDownloadCommandGives) {
   TextPane expected;
   KeywordList expected_list;
   RefreshKeywords(SourceLayoutOf(settings), result.keywords, expected_list, expected);
-  expected.AppendLine(FromUtf8(result.follow_line));
+  expected.AppendLine(FitMessageLines(FromUtf8(result.follow_line)));
 
   window_side.Enter();
   state.settings.BaseFolder = window_side.BaseFolder();

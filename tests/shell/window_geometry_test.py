@@ -4,9 +4,10 @@ high-density screens and with a display that dies. The settings file holds
 the window's position in device pixels and its client size in logical pixels
 (the unit of the buttons and the pane):
 
-- under QT_SCALE_FACTOR 1.25 and 2, a stored size larger than the screen and a
-  position off it open a window whose frame lies fully on the screen, and the
-  file keeps the stored values; an ordinary stored geometry opens at its
+- under QT_SCALE_FACTOR 1, 1.25, 1.5 and 2, a stored size larger than the
+  screen and a position off it open a window whose frame lies fully on the
+  screen, and the file keeps the stored values; an ordinary stored geometry
+  (the defaults, and odd numbers no fractional scale divides) opens at its
   position and at its size times the scale, and comes back unchanged over
   start-close cycles; a move and resize by the window manager is stored;
 - at 2 on that screen and on a 1024x600 one, the default window and one a
@@ -30,7 +31,8 @@ from xsession import (  # noqa: E402
     Failure, XSession, check, run_test, settings_bytes, wait_for)
 from xvfb_smoke_test import TITLE, Program  # noqa: E402
 
-# The smallest client area, in logical pixels: the row of six buttons.
+# The smallest client area, in logical pixels, is at least the row of six
+# buttons (and three lines of the pane below them).
 BUTTONS = (355, 30)
 
 
@@ -44,6 +46,14 @@ def expect_settings(workdir, x, y, w, h, what):
         written = f.read()
     check(written == settings_bytes(workdir + "/", x, y, w, h),
           f"{what}: the settings file holds {written!r}")
+
+
+def stored_geometry(workdir):
+    """MainX, MainY, MainW and MainH as the settings file holds them."""
+    with open(os.path.join(workdir, "QVXbasic.ini"), "rb") as f:
+        text = f.read().decode("utf-8")
+    values = dict(line.split(" = ", 1) for line in text.split("\r\n") if " = " in line)
+    return tuple(int(values[key]) for key in ("MainX", "MainY", "MainW", "MainH"))
 
 
 def frame_on_screen(program, what):
@@ -103,14 +113,38 @@ def at_scale(binary, session, workdir, scale):
             program.close()
         expect_settings(workdir, 101, 53, 481, 331, f"{what}, start {cycle + 1}")
 
+    # The defaults: a start and close without a move stores what was read.
+    write_settings(workdir, 200, 200, 680, 330)
+    for cycle in range(2):
+        with Program(binary, workdir, session) as program:
+            program.close()
+        expect_settings(workdir, 200, 200, 680, 330, f"{what}, defaults, start {cycle + 1}")
+
     # The user's move and resize, in device pixels as the window manager sees
-    # them; the size is stored in logical pixels.
+    # them; the size is stored in logical pixels. The numbers are whole at
+    # every scale tested, but at a fractional one Qt rounds the frame's
+    # margins and the far edges apart, so the window may end a pixel off.
+    write_settings(workdir, 101, 53, 481, 331)
+    move = (120, 90, 810, 420)
+    fractional = not float(scale).is_integer()
+    size_slack, place_slack = (1, 2) if fractional else (0, 0)
+
+    def near(got, want, slack):
+        return all(abs(a - b) <= slack for a, b in zip(got, want))
     with Program(binary, workdir, session) as program:
-        program.tool("wmctrl", "-F", "-r", TITLE, "-e", "0,100,80,800,400")
-        wait_for(lambda: program.geometry() == (100, 80, 800, 400), "the move", timeout=20)
+        program.tool("wmctrl", "-F", "-r", TITLE, "-e", "0," + ",".join(map(str, move)))
+        wait_for(lambda: near(program.geometry(), move, size_slack),
+                 f"{what}: the move to {move}", timeout=20)
         program.close()
-    expect_settings(workdir, 100, 80, round(800 / float(scale)), round(400 / float(scale)),
-                    f"{what}, after the move")
+    stored = stored_geometry(workdir)
+    logical = (move[2] / float(scale), move[3] / float(scale))
+    check(near(stored[:2], move[:2], place_slack) and near(stored[2:], logical, size_slack),
+          f"{what}, after the move to {move}: stored {stored}")
+    # Where the user left it is read and stored again unchanged.
+    with Program(binary, workdir, session) as program:
+        program.close()
+    check(stored_geometry(workdir) == stored,
+          f"{what}: a start after the move stored {stored_geometry(workdir)}, not {stored}")
     if scale == "2":
         buttons_shown(binary, session, workdir, scale)
     session.env.pop("QT_SCALE_FACTOR", None)
@@ -123,7 +157,7 @@ def small_screen(binary, workdir):
 
 
 def scales(binary, session, workdir):
-    for scale in ("1.25", "2"):
+    for scale in ("1", "1.25", "1.5", "2"):
         at_scale(binary, session, workdir, scale)
     small_screen(binary, workdir)
     display_dies(binary, session, workdir)

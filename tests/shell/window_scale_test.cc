@@ -99,6 +99,32 @@ TEST_F(WindowScale, TheUsersMoveAndResizeAreStored) {
   EXPECT_EQ(window->size(), QSize(400, 200));
 }
 
+// At a fractional scale, what the window system reports back for the window
+// the program placed can be one logical pixel off (Qt rounds the frame's
+// margins apart from the corner, the far edges apart from the near ones):
+// that changes nothing stored. At a whole scale no rounding happens, and
+// the same report is a move and a resize of the user's.
+TEST_F(WindowScale, ARoundingOfTheScaleIsNoMoveOfTheUsers) {
+  const bool fractional = ratio != std::floor(ratio);
+  std::unique_ptr<MainWindow> window = Open();
+  const QPoint at = window->pos();
+  window->move(at + QPoint(1, -1));
+  window->resize(window->size() + QSize(-1, 1));
+  QApplication::processEvents();
+  const WindowGeometry g = window->Geometry();
+  if (fractional) {
+    EXPECT_EQ((std::array{g.x, g.y, g.width, g.height}), (std::array{101, 53, 481, 331}));
+  } else {
+    const QPoint device = at + QPoint(1, -1);
+    EXPECT_EQ((std::array{g.x, g.y, g.width, g.height}),
+              (std::array{Times(device.x(), ratio), Times(device.y(), ratio), 480, 332}));
+  }
+  // Two pixels are more than rounding, at every scale.
+  window->move(at + QPoint(2, 0));
+  QApplication::processEvents();
+  EXPECT_EQ(window->Geometry().x, Times(at.x() + 2, ratio));
+}
+
 // The window as a first start makes it, and as a file written at 100 % left
 // it (sizes then were device pixels, which at 100 % are logical ones): at any
 // scale and on any screen all six buttons lie inside the window and on the

@@ -5,7 +5,9 @@ Starts it in a temporary working directory with a settings file, closes it
 through the window manager, checks the settings file it wrote, and checks that
 the next start opens the window at the same outer position and client size
 (the frame offset must not creep on X11). Also checks the Motif hints that
-leave out the maximise button, and the desktop's keys (F1, Alt+letter, Ctrl+Q). Usage: xvfb_smoke_test.py <path to qvxkeywords>
+leave out the maximise button, a second window started beside the first
+(offset from it, its title telling it apart), and the desktop's keys (F1,
+Alt+letter, Ctrl+Q). Usage: xvfb_smoke_test.py <path to qvxkeywords>
 """
 
 import os
@@ -19,6 +21,7 @@ from xsession import Failure, check, run_test, settings_bytes, wait_for  # noqa:
 
 TITLE = "QVX4179Basic Keyword / Function list"
 TITLE_PATTERN = "^QVX4179Basic Keyword / Function list$"
+SECOND_TITLE = TITLE + " (second window, settings not saved)"
 
 
 class Program:
@@ -122,6 +125,29 @@ def desktop_keys(program):
     check(status == 0, f"exit status {status} after Ctrl+Q")
 
 
+def second_window(binary, workdir, first):
+    """A second window on the same settings file opens down and right of the
+    first, under a title of its own, and ends without writing the file."""
+    process = subprocess.Popen([binary], cwd=workdir, env=first.session.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        code, out = first.tool("xdotool", "search", "--sync", "--onlyvisible", "--name",
+                               re.escape(SECOND_TITLE) + "$", timeout=20)
+        check(code == 0 and out.split(), "the second window did not appear")
+        wid = out.split()[0]
+        wait_for(lambda: first.session.frame_extents(wid), "the second window's frame")
+        x, y, w, h = first.geometry()
+        expected = (x + 40, y + 40, w, h)
+        wait_for(lambda: first.session.geometry(wid) == expected,
+                 f"the second window at {expected}, not on top of the first", timeout=10)
+        first.tool("wmctrl", "-i", "-c", wid)
+        check(process.wait(timeout=15) == 0, "the second window did not end cleanly")
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
 def smoke(binary, session, workdir):
     settings = os.path.join(workdir, "QVXbasic.ini")
     folder = workdir + "/"
@@ -152,6 +178,7 @@ def smoke(binary, session, workdir):
     with Program(binary, workdir, session) as third:
         check(third.geometry() == (100, 80, 600, 300),
               f"third start: {third.geometry()} instead of (100, 80, 600, 300)")
+        second_window(binary, workdir, third)
         desktop_keys(third)
 
 
