@@ -1,7 +1,6 @@
 #include "cli/lsp/source_files.h"
 
 #include "base/text_codec.h"
-#include "keywords/read_source_text.h"
 
 namespace qvx {
 
@@ -54,19 +53,27 @@ class BraceCounter {
 
 }  // namespace
 
-SourceText::SourceText(std::u16string text) : text_(std::move(text)) {
+SourceText::SourceText(SourceBytes bytes) : bytes_(std::move(bytes)) {
   line_starts_.push_back(0);
-  for (std::size_t i = text_.find(u'\n'); i != std::u16string::npos; i = text_.find(u'\n', i + 1)) {
+  const std::string_view text = bytes_.view();
+  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
     line_starts_.push_back(i + 1);
   }
 }
 
-std::u16string_view SourceText::Line(std::size_t n) const {
+std::string_view SourceText::Bytes(std::size_t n) const {
   const std::size_t begin = line_starts_[n];
-  std::size_t end = n + 1 < line_starts_.size() ? line_starts_[n + 1] - 1 : text_.size();
-  if (end > begin && text_[end - 1] == u'\r') --end;
-  return std::u16string_view(text_).substr(begin, end - begin);
+  const std::string_view text = bytes_.view();
+  std::size_t end = n + 1 < line_starts_.size() ? line_starts_[n + 1] - 1 : text.size();
+  if (end > begin && text[end - 1] == '\r') --end;
+  return text.substr(begin, end - begin);
 }
+
+std::u16string SourceText::Line(std::size_t n, std::size_t max_units) const {
+  return DecodeWindows1252(Bytes(n).substr(0, max_units));
+}
+
+std::size_t SourceText::LineLength(std::size_t n) const { return Bytes(n).size(); }
 
 bool SourceText::IsMarkerLine(std::size_t n) const {
   return n < marker_lines_.size() && marker_lines_[n];
@@ -76,7 +83,7 @@ const SourceText* SourceFiles::Get(const SourcePath& file, const KeywordIndex& i
   auto [it, added] = files_.try_emplace(file.str());
   if (added) {
     if (std::optional<SourceBytes> bytes = ReadSourceBytes(file)) {
-      SourceText& text = it->second.emplace(DecodeWindows1252(bytes->view()));
+      SourceText& text = it->second.emplace(std::move(*bytes));
       std::vector<bool> markers(text.line_count(), false);
       index.ForEachPlace([&](const KeywordPlace& place) {
         if (place.line >= 1 && place.line <= markers.size() && place.file == file) {
@@ -96,14 +103,22 @@ std::size_t KeywordOffset(std::u16string_view line, std::u16string_view keyword,
   return FoldCase(line).find(FoldCase(keyword));
 }
 
-std::vector<std::u16string_view> BranchLines(const SourceText& source, std::size_t first,
-                                             std::u16string_view keyword, bool case_sensitive,
-                                             std::size_t max_lines) {
-  std::vector<std::u16string_view> lines;
+BranchExcerpt BranchLines(const SourceText& source, std::size_t first, std::u16string_view keyword,
+                          bool case_sensitive, std::size_t max_lines, std::size_t max_units) {
+  BranchExcerpt excerpt;
   BraceCounter braces;
-  for (std::size_t n = first; n < source.line_count() && lines.size() < max_lines; ++n) {
+  std::size_t units_left = max_units;
+  for (std::size_t n = first; n < source.line_count(); ++n) {
     if (n > first && source.IsMarkerLine(n)) break;
-    const std::u16string_view line = source.Line(n);
+    if (excerpt.lines.size() == max_lines || units_left == 0) {
+      excerpt.more_lines = true;
+      break;
+    }
+    // Only what is shown is read: a line past the bound is cut there, and
+    // the branch with it.
+    std::u16string line = source.Line(n, units_left);
+    const bool cut = line.size() < source.LineLength(n);
+    units_left -= line.size();
     // On the marker's line, braces count from behind the keyword's quote.
     std::size_t from = 0;
     if (n == first) {
@@ -116,10 +131,14 @@ std::vector<std::u16string_view> BranchLines(const SourceText& source, std::size
     const int depth = braces.Line(line, from);
     // A brace that closes the block around the branch ends it before its line.
     if (depth < 0 && n > first) break;
-    lines.push_back(source.Line(n));
+    excerpt.lines.push_back(std::move(line));
+    if (cut) {
+      excerpt.cut_in_line = true;
+      break;
+    }
     if (depth <= 0) break;
   }
-  return lines;
+  return excerpt;
 }
 
 }  // namespace qvx
