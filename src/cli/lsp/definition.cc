@@ -5,14 +5,6 @@
 
 namespace qvx {
 
-namespace {
-
-// A keyword is looked for this far into its marker's line; one further in
-// is shown at the line's start.
-constexpr std::size_t kMarkerSearchUnits = 64 * 1024;
-
-}  // namespace
-
 std::vector<SourceLocation> DefinitionsAt(const KeywordIndex& index, SourceFiles& sources,
                                           const TextDocument& document, TextPosition position,
                                           PositionEncoding encoding) {
@@ -25,7 +17,8 @@ std::vector<SourceLocation> DefinitionsAt(const KeywordIndex& index, SourceFiles
                             static_cast<std::uint32_t>(place.line > 0 ? place.line - 1 : 0)};
     const SourceText* source = sources.Get(place.file, index);
     if (source != nullptr && location.line < source->line_count()) {
-      const std::u16string line = source->Line(location.line, kMarkerSearchUnits);
+      // A keyword further into its line than is kept is shown at the line's start.
+      const std::u16string line = source->Line(location.line, kLineKeptUnits);
       const std::size_t at = KeywordOffset(line, text, index.case_sensitive());
       if (at != std::u16string_view::npos) {
         location.start = TextDocument::Column(line, at, encoding);

@@ -1,6 +1,9 @@
 #include "cli/lsp/source_files.h"
 
+#include <algorithm>
+
 #include "base/text_codec.h"
+#include "keywords/read_source_text.h"
 
 namespace qvx {
 
@@ -53,27 +56,23 @@ class BraceCounter {
 
 }  // namespace
 
-SourceText::SourceText(SourceBytes bytes) : bytes_(std::move(bytes)) {
-  line_starts_.push_back(0);
-  const std::string_view text = bytes_.view();
-  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1)) {
-    line_starts_.push_back(i + 1);
+SourceText::SourceText(std::string_view bytes) {
+  for (std::size_t begin = 0;;) {
+    const std::size_t feed = bytes.find('\n', begin);
+    std::size_t end = feed == std::string_view::npos ? bytes.size() : feed;
+    if (end > begin && bytes[end - 1] == '\r') --end;
+    lines_.push_back({kept_.size(), end - begin});
+    kept_.append(bytes.substr(begin, std::min(end - begin, kLineKeptUnits)));
+    if (feed == std::string_view::npos) break;
+    begin = feed + 1;
   }
 }
 
-std::string_view SourceText::Bytes(std::size_t n) const {
-  const std::size_t begin = line_starts_[n];
-  const std::string_view text = bytes_.view();
-  std::size_t end = n + 1 < line_starts_.size() ? line_starts_[n + 1] - 1 : text.size();
-  if (end > begin && text[end - 1] == '\r') --end;
-  return text.substr(begin, end - begin);
-}
-
 std::u16string SourceText::Line(std::size_t n, std::size_t max_units) const {
-  return DecodeWindows1252(Bytes(n).substr(0, max_units));
+  const std::size_t kept = std::min(lines_[n].length, kLineKeptUnits);
+  return DecodeWindows1252(
+      std::string_view(kept_).substr(lines_[n].begin, std::min(kept, max_units)));
 }
-
-std::size_t SourceText::LineLength(std::size_t n) const { return Bytes(n).size(); }
 
 bool SourceText::IsMarkerLine(std::size_t n) const {
   return n < marker_lines_.size() && marker_lines_[n];
@@ -83,7 +82,7 @@ const SourceText* SourceFiles::Get(const SourcePath& file, const KeywordIndex& i
   auto [it, added] = files_.try_emplace(file.str());
   if (added) {
     if (std::optional<SourceBytes> bytes = ReadSourceBytes(file)) {
-      SourceText& text = it->second.emplace(std::move(*bytes));
+      SourceText& text = it->second.emplace(bytes->view());
       std::vector<bool> markers(text.line_count(), false);
       index.ForEachPlace([&](const KeywordPlace& place) {
         if (place.line >= 1 && place.line <= markers.size() && place.file == file) {

@@ -14,30 +14,36 @@
 
 #include "base/source_path.h"
 #include "cli/lsp/keyword_index.h"
-#include "keywords/read_source_text.h"
 
 namespace qvx {
+
+// Of each line, what hover and definition look at: its first this many code
+// units. The rest of a longer line is not kept.
+inline constexpr std::size_t kLineKeptUnits = 64 * 1024;
 
 class SourceText {
  public:
   // `bytes` are the file's, Windows-1252: one byte is one UTF-16 code unit,
-  // so a line's offsets are the same in both.
-  explicit SourceText(SourceBytes bytes);
-  std::size_t line_count() const { return line_starts_.size(); }
+  // so a line's offsets are the same in both. Of each line the first
+  // kLineKeptUnits are kept.
+  explicit SourceText(std::string_view bytes);
+  std::size_t line_count() const { return lines_.size(); }
   // Line `n` (from 0) without its LF or CR LF, decoded: at most its first
-  // `max_units` code units.
+  // `max_units` code units, and at most kLineKeptUnits.
   std::u16string Line(std::size_t n, std::size_t max_units) const;
-  // The length of line `n` in code units.
-  std::size_t LineLength(std::size_t n) const;
+  // The whole length of line `n` in code units.
+  std::size_t LineLength(std::size_t n) const { return lines_[n].length; }
   // Whether the sources name a keyword on line `n` (from 0).
   bool IsMarkerLine(std::size_t n) const;
   void SetMarkerLines(std::vector<bool> marker_lines) { marker_lines_ = std::move(marker_lines); }
 
  private:
-  std::string_view Bytes(std::size_t n) const;
-
-  SourceBytes bytes_;
-  std::vector<std::size_t> line_starts_;
+  struct LineSpan {
+    std::size_t begin;   // in kept_
+    std::size_t length;  // in the file
+  };
+  std::string kept_;
+  std::vector<LineSpan> lines_;
   std::vector<bool> marker_lines_;
 };
 

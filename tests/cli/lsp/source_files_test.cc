@@ -140,7 +140,7 @@ TEST_F(SourceFilesTest, LinesLeftOutAreMarked) {
 TEST(SourceFilesHugeLineTest, TheExcerptHasABound) {
   test::TempDir dir;
   std::string source = "   if (Param0 == \"BIG\") { x(\"";
-  source.append(20u << 20, '\x80');
+  source.append(1u << 20, '\x80');
   source += "\"); }\n";
   const std::u16string path = dir.Write("Commands.ino", source).u16string();
   const KeywordIndex index({{u"BIG", KeywordKind::kCommand, path, 1}}, u"v1", false);
