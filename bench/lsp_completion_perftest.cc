@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
                                                  {"languageId", "qvxbasic"},
                                                  {"version", 1},
                                                  {"text", QString::fromStdString(text)}}}}}})});
+  // The sorting the server does once no input waits.
+  server.DoIdleWork();
   std::vector<double> wall, cpu;
   answer_bytes = 0;
   for (std::size_t i = 0; i < requests + 50; ++i) {

@@ -738,8 +738,9 @@ def bench_lsp_cost(ctx):
     """What the language server's work costs against what it is given: 2,000
     one-character changes in one didChange on a 2 MB document against the same
     on a 2 KB one; semanticTokens/range of 100 lines of a 100,000-line
-    document; start to the answer of initialize against `list` on the same
-    100,000-keyword tree."""
+    document; start to the answer of initialize, and to the first completion
+    answer that holds keywords, against `list` on the same 100,000-keyword
+    tree."""
     cli = ctx.bin("qvxkeywords-cli")
     count = 100000
     folder = os.path.join(ctx.data, "lsp-%d" % count)
@@ -820,18 +821,25 @@ def bench_lsp_cost(ctx):
         "met" if median <= 5.0 else "MISSED", statistics.median(tokens)), flush=True)
 
     # Start to the answer of initialize on the 100,000-keyword tree, against
-    # list to its end; the first answer after it waits for the list.
-    results = {"ours": Sample(), "reference": Sample()}
-    first_answers = []
+    # list to its end; then start to the first completion answer that holds
+    # keywords, what an editor opening a file waits for, against the same
+    # runs of list. The client announces nothing, so every item comes whole.
+    results = {"ours": Sample(), "reference": Sample(), "first": Sample()}
+    prefix = words[0][:2]
     for round_ in range(ctx.runs(11) + 1):
         for who in (["ours", "reference"] if round_ % 2 == 0 else ["reference", "ours"]):
             if who == "ours":
                 client = LspClient([cli, "--folder", folder, "lsp"], folder)
                 client.request("initialize", {"processId": None, "capabilities": {}})
                 seconds = time.perf_counter() - client.started
-                client.request("textDocument/hover", {"textDocument": {"uri": "file:///x"},
-                                                      "position": {"line": 0, "character": 0}})
+                client.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
+                open_document(client, "file:///first.bas", prefix)
+                answer = client.request("textDocument/completion", {
+                    "textDocument": {"uri": "file:///first.bas"},
+                    "position": {"line": 0, "character": len(prefix)}})
                 first = time.perf_counter() - client.started
+                if not answer["items"]:
+                    raise RuntimeError("lsp: the first completion holds no keywords")
                 client.close()
                 cpu = None
             else:
@@ -839,13 +847,15 @@ def bench_lsp_cost(ctx):
             if round_ > 0:
                 results[who].add(seconds, 0, cpu)
                 if who == "ours":
-                    first_answers.append(first)
-    ours, ref = results["ours"], results["reference"]
+                    results["first"].add(first)
+    ours, ref, first = results["ours"], results["reference"], results["first"]
     ratio = ours.median / ref.median
     report("lsp-start", "100k keywords", ours.text(), ref.text(), "list", ratio, "<= 1.3",
-           ratio <= 1.3, "start to the answer of initialize; the keyword list is read after "
-           "it, and the first request behind it is answered at %s ms" %
-           num(statistics.median(first_answers) * 1000))
+           ratio <= 1.3, "start to the answer of initialize; the keyword list is read after it")
+    ratio = first.median / ref.median
+    report("lsp-first", "100k keywords", first.text(), ref.text(), "list", ratio, "<= 1.3",
+           ratio <= 1.3, "start to the first completion answer that holds keywords "
+           "(%d items of \"%s\"); list to its end" % (len(answer["items"]), prefix))
 
 
 FIGURES = {

@@ -26,7 +26,12 @@ char32_t CodePointBefore(std::u16string_view text, std::size_t i) {
 }
 
 bool HoldsLineBreak(std::u16string_view text) {
-  return text.find_first_of(u"\r\n\u0085\u2028\u2029") != std::u16string_view::npos;
+  // One comparison for most characters: the breaks are LF, CR, NEL, LS, PS.
+  for (const char16_t c : text) {
+    if (c > u'\r' && c < 0x85) continue;
+    if (c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029) return true;
+  }
+  return false;
 }
 
 }  // namespace qvx

@@ -45,6 +45,10 @@ bool ReadClientDialect(const QJsonValue& params, ClientDialect* dialect, std::st
       WantsMarkdown(completion["completionItem"].toObject()["documentationFormat"]);
   dialect->hover_markdown =
       WantsMarkdown(client["textDocument"].toObject()["hover"].toObject()["contentFormat"]);
+  // No capability says how a client filters completion items; Neovim's
+  // omnifunc keeps those whose text starts with the typed text, in its case.
+  dialect->completion_keeps_typed_case =
+      object["clientInfo"].toObject()["name"] == QStringLiteral("Neovim");
   return true;
 }
 

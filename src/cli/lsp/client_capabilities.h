@@ -19,6 +19,10 @@ struct ClientDialect {
   // client said it shows it; plain text otherwise.
   bool completion_markdown = false;
   bool hover_markdown = false;
+  // The client offers only the items whose inserted text begins with what
+  // was typed, case and all (Neovim's omnifunc): each item's text keeps the
+  // typed part as it was typed.
+  bool completion_keeps_typed_case = false;
 };
 
 // Reads the initialize parameters: false, with `*err`, when they are not an

@@ -1,5 +1,7 @@
 #include "cli/lsp/completion.h"
 
+#include <QChar>
+#include <QString>
 #include <algorithm>
 
 namespace qvx {
@@ -19,6 +21,7 @@ std::optional<CompletionAnswer> CompleteAt(const KeywordIndex& index, const Text
   answer.start = TextDocument::Column(line, start, encoding);
   answer.end = TextDocument::Column(line, column, encoding);
   const std::u16string_view typed = line.substr(start, column - start);
+  answer.typed = typed;
   answer.keywords = index.Complete(typed, limit, &answer.more);
   // Of keywords that differ in case only, the one that goes on as typed
   // comes first.
@@ -36,6 +39,39 @@ std::optional<CompletionAnswer> CompleteAt(const KeywordIndex& index, const Text
     }
   }
   return answer;
+}
+
+std::u16string WordAsTyped(std::u16string_view typed, std::u16string_view keyword) {
+  if (keyword.starts_with(typed) || typed.size() > keyword.size()) return std::u16string(keyword);
+  enum class Rest { kAsIs, kLower, kUpper } rest = Rest::kAsIs;
+  bool typed_lower = false;
+  for (std::size_t i = 0; i<typed.size(); i += CodePointAt(typed, i)> 0xFFFF ? 2 : 1) {
+    if (QChar::isLower(CodePointAt(typed, i))) {
+      typed_lower = true;
+      if (QChar::isUpper(CodePointAt(keyword, i))) {
+        rest = Rest::kLower;
+        break;
+      }
+    }
+  }
+  if (!typed_lower) {
+    bool after_letter = false;
+    for (std::size_t i = 0; i<typed.size(); i += CodePointAt(typed, i)> 0xFFFF ? 2 : 1) {
+      const char32_t c = CodePointAt(typed, i);
+      if (after_letter && QChar::isUpper(c) && QChar::isLower(CodePointAt(keyword, i))) {
+        rest = Rest::kUpper;
+        break;
+      }
+      after_letter = QChar::isLetter(c);
+    }
+  }
+  const std::u16string_view tail = keyword.substr(typed.size());
+  const QString text =
+      QString(reinterpret_cast<const QChar*>(tail.data()), static_cast<qsizetype>(tail.size()));
+  const QString cased = rest == Rest::kLower   ? text.toLower()
+                        : rest == Rest::kUpper ? text.toUpper()
+                                               : text;
+  return std::u16string(typed) + cased.toStdU16String();
 }
 
 }  // namespace qvx

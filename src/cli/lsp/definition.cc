@@ -17,7 +17,8 @@ std::vector<SourceLocation> DefinitionsAt(const KeywordIndex& index, SourceFiles
                             static_cast<std::uint32_t>(place.line > 0 ? place.line - 1 : 0)};
     const SourceText* source = sources.Get(place.file, index);
     if (source != nullptr && location.line < source->line_count()) {
-      const std::u16string_view line = source->Line(location.line);
+      // A keyword further into its line than is kept is shown at the line's start.
+      const std::u16string line = source->Line(location.line, kLineKeptUnits);
       const std::size_t at = KeywordOffset(line, text, index.case_sensitive());
       if (at != std::u16string_view::npos) {
         location.start = TextDocument::Column(line, at, encoding);

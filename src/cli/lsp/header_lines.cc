@@ -73,4 +73,13 @@ std::size_t FindLengthLine(std::string_view text, std::size_t from) {
   return std::string_view::npos;
 }
 
+std::size_t FindHeaderStart(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size(); ++i) {
+    if (Lower(text[i]) != 'c') continue;
+    const std::size_t n = std::min(kLengthField.size(), text.size() - i);
+    if (EqualIgnoringCase(text.substr(i, n), kLengthField.substr(0, n))) return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace qvx

@@ -33,5 +33,9 @@ std::size_t LengthFieldAt(std::string_view text, std::size_t i);
 // string can't hold a raw line break, and the name is no JSON outside a
 // string), so inside a body it shows that the body's length was wrong.
 std::size_t FindLengthLine(std::string_view text, std::size_t from);
+// The first place in `text` from `from` on where a Content-Length field
+// could begin: its name whole, or the name's beginning cut off by the end
+// of `text` ("Content-Le"); npos when there is none.
+std::size_t FindHeaderStart(std::string_view text, std::size_t from);
 
 }  // namespace qvx

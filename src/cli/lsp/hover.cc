@@ -9,8 +9,18 @@ namespace qvx {
 
 namespace {
 
-// A hover shows at most this many lines of a keyword's branch.
+// A hover shows at most this many lines of a keyword's branch, and at most
+// this many bytes of them; a cut is marked.
 constexpr std::size_t kBranchLines = 15;
+constexpr std::size_t kBranchBytes = 4096;
+constexpr std::string_view kCutMark = "\u2026";
+
+// `text` cut to at most `bytes` bytes, between two code points.
+std::string_view CutUtf8(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
+}
 
 // `text` as a Markdown code span: a run of backticks longer than any inside.
 std::string CodeSpan(const std::string& text) {
@@ -61,10 +71,29 @@ std::string KeywordHover(const IndexedKeyword& keyword, const KeywordIndex& inde
   std::string text = KeywordFacts(keyword, index.version(), format);
   const SourceText* source = sources.Get(keyword.file, index);
   if (source == nullptr || keyword.line == 0 || keyword.line > source->line_count()) return text;
-  const std::vector<std::u16string_view> lines =
-      BranchLines(*source, keyword.line - 1, keyword.text, index.case_sensitive(), kBranchLines);
+  // Each code unit is at least one byte in UTF-8: the bytes' bound holds
+  // the excerpt's code units too.
+  const BranchExcerpt excerpt = BranchLines(*source, keyword.line - 1, keyword.text,
+                                            index.case_sensitive(), kBranchLines, kBranchBytes);
   std::string code;
-  for (const std::u16string_view line : lines) code += ToUtf8(line) + "\n";
+  bool cut = excerpt.cut_in_line;
+  for (const std::u16string& line : excerpt.lines) {
+    const std::string utf8 = ToUtf8(line);
+    const std::string_view shown = CutUtf8(utf8, kBranchBytes - code.size());
+    code += shown;
+    if (shown.size() < utf8.size()) {
+      cut = true;
+      break;
+    }
+    code += '\n';
+  }
+  // A line cut short ends with the mark; lines left out are one line of it.
+  if (cut) {
+    if (code.ends_with('\n')) code.pop_back();
+    code += std::string(kCutMark) + "\n";
+  } else if (excerpt.more_lines) {
+    code += std::string(kCutMark) + "\n";
+  }
   if (format == TextFormat::kPlainText) return text + "\n\n" + code.substr(0, code.size() - 1);
   // The fence is longer than any run of backticks in the code.
   std::size_t longest = 0;

@@ -32,8 +32,9 @@ std::string KeywordFacts(const IndexedKeyword& keyword, std::u16string_view vers
                          TextFormat format);
 
 // A hover's text: the keyword's facts, then the lines of its branch in the
-// sources (from its marker to the branch's end, at most 15), as a fenced code
-// block in Markdown or as they stand in plain text.
+// sources (from its marker to the branch's end, at most 15 lines and 4096
+// bytes, a cut marked with "…"), as a fenced code block in Markdown or as
+// they stand in plain text. Only as much of the source is read as is shown.
 std::string KeywordHover(const IndexedKeyword& keyword, const KeywordIndex& index,
                          SourceFiles& sources, TextFormat format);
 

@@ -1,9 +1,8 @@
 #include "cli/lsp/json_params.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QUrl>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace qvx {
 
@@ -68,9 +67,26 @@ QJsonObject MarkupJson(bool markdown, const std::string& text) {
 }
 
 QString FileUri(const std::string& path) {
-  const QString name =
-      QFileInfo(QFile::decodeName(QByteArray::fromStdString(path))).absoluteFilePath();
-  return QUrl::fromLocalFile(name).toString(QUrl::FullyEncoded);
+  std::error_code error;
+  std::filesystem::path name = std::filesystem::absolute(path, error);
+  if (error) name = path;
+  // Every byte of the name but the unreserved characters and "/" as a
+  // percent escape, so a non-ASCII name's UTF-8 is escaped byte by byte.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri = "file://";
+  for (const char c : name.lexically_normal().string()) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved || c == '/') {
+      uri += c;
+    } else {
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xF];
+    }
+  }
+  return QString::fromLatin1(uri.data(), static_cast<qsizetype>(uri.size()));
 }
 
 QJsonObject LineRangeJson(std::uint32_t line, std::uint32_t start, std::uint32_t end) {

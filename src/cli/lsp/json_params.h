@@ -46,7 +46,8 @@ bool ReadDocumentPosition(const QJsonValue& params, DocumentPosition* read, std:
 QJsonObject PositionJson(std::uint32_t line, std::uint32_t character);
 // A MarkupContent of `text` (UTF-8), Markdown or plain text.
 QJsonObject MarkupJson(bool markdown, const std::string& text);
-// The file: URI of a file-system name, made absolute.
+// The file: URI of a file-system name, made absolute: every byte of it but
+// the unreserved characters of RFC 3986 and "/" percent-encoded.
 QString FileUri(const std::string& path);
 // A range within one line.
 QJsonObject LineRangeJson(std::uint32_t line, std::uint32_t start, std::uint32_t end);

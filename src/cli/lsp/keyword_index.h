@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/code_points.h"
@@ -50,11 +50,19 @@ class KeywordIndex {
   // hold a line break are left out; of keywords spelt the same the first is
   // kept, so a command wins over a function. Keywords that differ in case
   // only are all kept; they match the same text unless case_sensitive.
-  KeywordIndex(const std::vector<IndexedKeyword>& keywords, std::u16string version,
-               bool case_sensitive);
+  // Only the list is kept here; it is sorted by Sort, or by the first
+  // question that needs it, and Complete answers without it until then.
+  KeywordIndex(std::vector<IndexedKeyword> keywords, std::u16string version, bool case_sensitive);
+
+  // Sorts the list for the questions below, unless that is done.
+  void Sort() const;
+  bool sorted() const { return sorted_; }
 
   const std::u16string& version() const { return version_; }
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const {
+    Sort();
+    return entries_.size();
+  }
   bool case_sensitive() const { return case_sensitive_; }
 
   // The keyword equal to `text` (ignoring case unless case_sensitive; one
@@ -68,11 +76,11 @@ class KeywordIndex {
   // Calls `visit` with every place of every keyword.
   template <typename Visit>
   void ForEachPlace(Visit visit) const {
+    Sort();
     for (const Entry& entry : entries_) {
-      if (!more_places_.contains(entry.key))
-        visit(KeywordPlace{entry.keyword.file, entry.keyword.line});
+      if (entry.places == kOwnPlace) visit(KeywordPlace{Word(entry).file, Word(entry).line});
     }
-    for (const auto& [key, places] : more_places_) {
+    for (const std::vector<KeywordPlace>& places : more_places_) {
       for (const KeywordPlace& place : places) visit(place);
     }
   }
@@ -89,18 +97,38 @@ class KeywordIndex {
   std::vector<KeywordMatch> FindInLine(std::u16string_view line) const;
 
  private:
+  // No list of places: the keyword's own is its only one.
+  static constexpr std::uint32_t kOwnPlace = UINT32_MAX;
   struct Entry {
-    std::u16string key;  // folded unless case_sensitive; same length as the text
-    IndexedKeyword keyword;
+    // The key, folded unless case_sensitive and as long as the text, in keys_.
+    std::size_t key_begin;
+    std::uint32_t key_size;
+    std::uint32_t keyword;  // in keywords_
+    // Where the keys spelt so are named, when more than once: more_places_'s.
+    std::uint32_t places;
   };
+  std::u16string_view Key(const Entry& entry) const {
+    return std::u16string_view(keys_).substr(entry.key_begin, entry.key_size);
+  }
+  const IndexedKeyword& Word(const Entry& entry) const { return keywords_[entry.keyword]; }
+  // The first entry whose key is not less than `key`.
+  std::vector<Entry>::const_iterator LowerBound(std::u16string_view key) const;
   // The longest keyword that stands at `begin` and ends at a word edge; its
   // length, or 0.
   std::size_t LongestAt(std::u16string_view line, std::u16string_view folded, std::size_t begin,
                         const IndexedKeyword** keyword) const;
 
-  std::vector<Entry> entries_;  // sorted by key
+  // Complete before Sort: every keyword looked at.
+  std::vector<const IndexedKeyword*> CompleteUnsorted(std::u16string_view key, std::size_t limit,
+                                                      bool* more) const;
+
+  std::vector<IndexedKeyword> keywords_;  // as given
+  // What Sort makes, once; the questions stay const.
+  mutable bool sorted_ = true;
+  mutable std::u16string keys_;
+  mutable std::vector<Entry> entries_;  // sorted by key
   // Of the keys named more than once, every place, the first one's too.
-  std::unordered_map<std::u16string, std::vector<KeywordPlace>> more_places_;
+  mutable std::vector<std::vector<KeywordPlace>> more_places_;
   std::u16string version_;
   bool case_sensitive_ = false;
 };
@@ -108,6 +136,8 @@ class KeywordIndex {
 // `text` with each character case-folded (simple folding, so the length in
 // code units stays the same).
 std::u16string FoldCase(std::u16string_view text);
+// The same on `size` code units at `data`, in place.
+void FoldCaseInPlace(char16_t* data, std::size_t size);
 
 // The word rule of the syntax files: a letter, combining mark or decimal
 // digit of any script, "_", "$" or ".".

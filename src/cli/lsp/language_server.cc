@@ -120,7 +120,11 @@ const QJsonObject& LanguageServer::CompletionItem(const IndexedKeyword& keyword)
     if (!dialect_.documentation_on_resolve) {
       item.insert(QLatin1StringView("documentation"), Documentation(keyword));
     }
-    if (!dialect_.shared_edit_range) item.insert(QLatin1StringView("filterText"), text);
+    // A client that filters by the text it inserts takes the range's start
+    // as the typed word's only from items without a filterText.
+    if (!dialect_.shared_edit_range && !dialect_.completion_keeps_typed_case) {
+      item.insert(QLatin1StringView("filterText"), text);
+    }
   }
   return it->second;
 }
@@ -142,11 +146,17 @@ RpcResult LanguageServer::Completion(const QJsonValue& params) {
     // The answer's own order, which puts the spelling typed first.
     item.insert(QLatin1StringView("sortText"), QStringLiteral("%1").arg(i, 4, 10, QChar(u'0')));
     // With a shared range, each item's text is its label, which the range
-    // takes.
+    // takes, unless the client keeps the typed case.
+    QJsonValue text = item.value(QLatin1StringView("label"));
+    if (dialect_.completion_keeps_typed_case) {
+      const std::u16string word = WordAsTyped(answer->typed, answer->keywords[i]->text);
+      if (word != answer->keywords[i]->text) {
+        text = Q(word);
+        if (dialect_.shared_edit_range) item.insert(QLatin1StringView("textEditText"), text);
+      }
+    }
     if (!dialect_.shared_edit_range) {
-      item.insert(
-          QLatin1StringView("textEdit"),
-          QJsonObject{{"range", range}, {"newText", item.value(QLatin1StringView("label"))}});
+      item.insert(QLatin1StringView("textEdit"), QJsonObject{{"range", range}, {"newText", text}});
     }
     items.append(item);
   }

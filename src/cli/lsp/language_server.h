@@ -46,6 +46,11 @@ class LanguageServer {
   // uses it, and the editor's log says so.
   void ReplaceKeywords(KeywordIndex index, const KeywordReport& report);
 
+  // Work left for when no input waits: sorting the keyword list, which the
+  // first completion answer does without.
+  bool HasIdleWork() const { return !index_.sorted(); }
+  void DoIdleWork() { index_.Sort(); }
+
   std::optional<int> exit_status() const { return rpc_.exit_status(); }
   bool keywords_loaded() const { return !load_; }
   bool shutdown_requested() const { return rpc_.shutdown_requested(); }

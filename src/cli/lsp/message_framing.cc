@@ -1,6 +1,7 @@
 #include "cli/lsp/message_framing.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "cli/lsp/header_lines.h"
 
@@ -29,6 +30,11 @@ void MessageReader::Feed(std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(skipped));
       skip_tail_ = seen.substr(seen.size() - std::min(seen.size(), kHeaderLineBytes));
       if (remaining_ == 0) {
+        // The skipped body may end inside the next message's header.
+        const std::size_t next = FindHeaderStart(skip_tail_, 0);
+        buffer_.erase(0, start_);
+        start_ = 0;
+        if (next != std::string::npos) buffer_.append(skip_tail_, next);
         state_ = State::kHeader;
         skip_tail_.clear();
       }
@@ -90,10 +96,16 @@ std::optional<Frame> MessageReader::ReadHeader() {
   // Content-Length (a body longer than its length said, JSON without a
   // header, a header whose blank line is missing) is the rest of a broken
   // message: passed over as one, and the header read from that field on.
+  // A second Content-Length shows the same: a header cut short before its
+  // blank line, followed by the next message's.
   const std::string_view whole = rest.substr(0, end);
   std::size_t last_field = std::string_view::npos;
+  std::size_t length_fields = 0;
   for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (Lower(whole[i]) == 'c' && LengthFieldAt(whole, i) != 0) last_field = i;
+    if (Lower(whole[i]) == 'c' && LengthFieldAt(whole, i) != 0) {
+      last_field = i;
+      ++length_fields;
+    }
   }
   if (last_field != std::string_view::npos) {
     bool fields_only = last_field == 0 || whole[last_field - 1] == '\n';
@@ -104,10 +116,12 @@ std::optional<Frame> MessageReader::ReadHeader() {
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       fields_only = IsFieldLine(line);
     }
-    if (!fields_only) {
+    if (!fields_only || length_fields > 1) {
       start_ += last_field;
       return Frame{Frame::kProblem,
-                   "input that is no whole message was passed over: '" + Shown(whole) + "'"};
+                   (fields_only ? "a header cut short was passed over: '"
+                                : "input that is no whole message was passed over: '") +
+                       Shown(whole) + "'"};
     }
   }
   std::optional<std::uint64_t> length;
@@ -151,11 +165,18 @@ std::optional<Frame> MessageReader::ReadHeader() {
       state_ = State::kHeader;
       return Frame{Frame::kProblem, std::move(text)};
     }
-    skip_tail_ =
-        std::string(arrived.substr(arrived.size() - std::min(arrived.size(), kHeaderLineBytes)));
-    start_ += static_cast<std::size_t>(here);
+    const std::size_t tail = arrived.size() - std::min(arrived.size(), kHeaderLineBytes);
     remaining_ -= here;
-    state_ = remaining_ == 0 ? State::kHeader : State::kSkip;
+    if (remaining_ == 0) {
+      // All of it is here: it may end inside the next message's header.
+      const std::size_t next = FindHeaderStart(arrived, tail);
+      start_ += next != std::string_view::npos ? next : static_cast<std::size_t>(here);
+      state_ = State::kHeader;
+      return Frame{Frame::kProblem, std::move(text)};
+    }
+    skip_tail_ = std::string(arrived.substr(tail));
+    start_ += static_cast<std::size_t>(here);
+    state_ = State::kSkip;
     return Frame{Frame::kProblem, std::move(text)};
   }
   state_ = State::kBody;
@@ -180,6 +201,17 @@ std::optional<Frame> MessageReader::ReadBody() {
                                       Shown(arrived.substr(0, header)) + "'"};
   }
   if (here < remaining_) return std::nullopt;
+  // A length that runs past the next message's header, not as far as its
+  // line's end: a body that is no JSON and holds the start of a header is
+  // read again from there.
+  const std::size_t next = FindHeaderStart(arrived, 0);
+  if (next != std::string_view::npos && !nlohmann::json::accept(arrived.begin(), arrived.end())) {
+    start_ += next;
+    remaining_ = 0;
+    state_ = State::kHeader;
+    return Frame{Frame::kProblem, "a message shorter than its Content-Length was passed over: '" +
+                                      Shown(arrived.substr(0, next)) + "'"};
+  }
   Frame frame{Frame::kMessage, std::string(arrived)};
   start_ += here;
   remaining_ = 0;

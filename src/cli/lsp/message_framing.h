@@ -2,8 +2,10 @@
 // that gives their length ("Content-Length: N", a blank line, N bytes).
 // Input comes in pieces of any size; what cannot be read as a message is
 // reported as one problem and passed over, and reading goes on with the next
-// message: a header line found inside a body, or text ahead of a header,
-// shows where a broken message ends and the next one begins.
+// message: a header line found inside a body, a body that is no JSON and
+// holds the start of a header, a second Content-Length in one header block,
+// or text ahead of a header shows where a broken message ends and the next
+// one begins. So every whole message behind a broken one is read, once.
 #pragma once
 
 #include <cstddef>

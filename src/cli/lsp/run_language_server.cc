@@ -47,7 +47,7 @@ KeywordIndex ReadKeywords(const Settings& settings, bool case_sensitive, Keyword
     report.warnings.push_back("more than 1,000,000 keywords below '" + report.folder +
                               "': only the first 1,000,000 are offered");
   }
-  return KeywordIndex(keywords, std::move(version), case_sensitive);
+  return KeywordIndex(std::move(keywords), std::move(version), case_sensitive);
 }
 
 }  // namespace
@@ -89,10 +89,15 @@ int RunLanguageServer(const Settings& settings, const LanguageServerOptions& opt
   std::string chunk(64 * 1024, '\0');
   for (;;) {
     pollfd fds[3] = {{options.input, POLLIN, 0}, {watch.fd(), POLLIN, 0}, {timer.get(), POLLIN, 0}};
-    const int ready = ::poll(fds, 3, -1);
+    // Work that the answers so far did without is done once nothing waits.
+    const int ready = ::poll(fds, 3, server.HasIdleWork() ? 0 : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return 1;
+    }
+    if (ready == 0) {
+      server.DoIdleWork();
+      continue;
     }
     // A change on disk comes before input read in the same wake-up: the
     // change happened first.

@@ -1,5 +1,7 @@
 #include "cli/lsp/source_files.h"
 
+#include <algorithm>
+
 #include "base/text_codec.h"
 #include "keywords/read_source_text.h"
 
@@ -54,18 +56,22 @@ class BraceCounter {
 
 }  // namespace
 
-SourceText::SourceText(std::u16string text) : text_(std::move(text)) {
-  line_starts_.push_back(0);
-  for (std::size_t i = text_.find(u'\n'); i != std::u16string::npos; i = text_.find(u'\n', i + 1)) {
-    line_starts_.push_back(i + 1);
+SourceText::SourceText(std::string_view bytes) {
+  for (std::size_t begin = 0;;) {
+    const std::size_t feed = bytes.find('\n', begin);
+    std::size_t end = feed == std::string_view::npos ? bytes.size() : feed;
+    if (end > begin && bytes[end - 1] == '\r') --end;
+    lines_.push_back({kept_.size(), end - begin});
+    kept_.append(bytes.substr(begin, std::min(end - begin, kLineKeptUnits)));
+    if (feed == std::string_view::npos) break;
+    begin = feed + 1;
   }
 }
 
-std::u16string_view SourceText::Line(std::size_t n) const {
-  const std::size_t begin = line_starts_[n];
-  std::size_t end = n + 1 < line_starts_.size() ? line_starts_[n + 1] - 1 : text_.size();
-  if (end > begin && text_[end - 1] == u'\r') --end;
-  return std::u16string_view(text_).substr(begin, end - begin);
+std::u16string SourceText::Line(std::size_t n, std::size_t max_units) const {
+  const std::size_t kept = std::min(lines_[n].length, kLineKeptUnits);
+  return DecodeWindows1252(
+      std::string_view(kept_).substr(lines_[n].begin, std::min(kept, max_units)));
 }
 
 bool SourceText::IsMarkerLine(std::size_t n) const {
@@ -76,7 +82,7 @@ const SourceText* SourceFiles::Get(const SourcePath& file, const KeywordIndex& i
   auto [it, added] = files_.try_emplace(file.str());
   if (added) {
     if (std::optional<SourceBytes> bytes = ReadSourceBytes(file)) {
-      SourceText& text = it->second.emplace(DecodeWindows1252(bytes->view()));
+      SourceText& text = it->second.emplace(bytes->view());
       std::vector<bool> markers(text.line_count(), false);
       index.ForEachPlace([&](const KeywordPlace& place) {
         if (place.line >= 1 && place.line <= markers.size() && place.file == file) {
@@ -96,14 +102,22 @@ std::size_t KeywordOffset(std::u16string_view line, std::u16string_view keyword,
   return FoldCase(line).find(FoldCase(keyword));
 }
 
-std::vector<std::u16string_view> BranchLines(const SourceText& source, std::size_t first,
-                                             std::u16string_view keyword, bool case_sensitive,
-                                             std::size_t max_lines) {
-  std::vector<std::u16string_view> lines;
+BranchExcerpt BranchLines(const SourceText& source, std::size_t first, std::u16string_view keyword,
+                          bool case_sensitive, std::size_t max_lines, std::size_t max_units) {
+  BranchExcerpt excerpt;
   BraceCounter braces;
-  for (std::size_t n = first; n < source.line_count() && lines.size() < max_lines; ++n) {
+  std::size_t units_left = max_units;
+  for (std::size_t n = first; n < source.line_count(); ++n) {
     if (n > first && source.IsMarkerLine(n)) break;
-    const std::u16string_view line = source.Line(n);
+    if (excerpt.lines.size() == max_lines || units_left == 0) {
+      excerpt.more_lines = true;
+      break;
+    }
+    // Only what is shown is read: a line past the bound is cut there, and
+    // the branch with it.
+    std::u16string line = source.Line(n, units_left);
+    const bool cut = line.size() < source.LineLength(n);
+    units_left -= line.size();
     // On the marker's line, braces count from behind the keyword's quote.
     std::size_t from = 0;
     if (n == first) {
@@ -116,10 +130,14 @@ std::vector<std::u16string_view> BranchLines(const SourceText& source, std::size
     const int depth = braces.Line(line, from);
     // A brace that closes the block around the branch ends it before its line.
     if (depth < 0 && n > first) break;
-    lines.push_back(source.Line(n));
+    excerpt.lines.push_back(std::move(line));
+    if (cut) {
+      excerpt.cut_in_line = true;
+      break;
+    }
     if (depth <= 0) break;
   }
-  return lines;
+  return excerpt;
 }
 
 }  // namespace qvx

@@ -141,6 +141,40 @@ TEST(KeywordIndexTest, CompletionTakesPrefixesWithDollarAndDotAndStopsAtTheLimit
   EXPECT_FALSE(more);
 }
 
+// Completion before the list is sorted (the server's first answer) gives
+// what it gives after: the same keywords in the same order, the same cut.
+TEST(KeywordIndexTest, CompletionBeforeSortingAnswersAsAfter) {
+  std::vector<IndexedKeyword> list = kList;
+  for (const char16_t* more :
+       {u"Print", u"PRINTER", u"pr𝐀", u"PR𝐀x", u"", u"p", u"ÜNTER", u"print", u"LEN$", u"len$$"}) {
+    list.push_back(Function(more, list.size()));
+  }
+  const auto texts = [](const std::vector<const IndexedKeyword*>& found, bool more) {
+    std::vector<std::string> texts;
+    for (const IndexedKeyword* k : found)
+      texts.push_back(ToUtf8(k->text) + ":" + std::to_string(k->line));
+    if (more) texts.push_back("(more)");
+    return texts;
+  };
+  for (const bool case_sensitive : {false, true}) {
+    for (const char16_t* prefix :
+         {u"", u"p", u"PR", u"print", u"pr𝐀", u"ün", u"len$", u"x", u"two"}) {
+      for (const std::size_t limit : {std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
+        const KeywordIndex unsorted(list, u"", case_sensitive);
+        const KeywordIndex sorted(list, u"", case_sensitive);
+        sorted.Sort();
+        bool more_unsorted = false;
+        bool more_sorted = false;
+        const auto before = unsorted.Complete(prefix, limit, &more_unsorted);
+        EXPECT_FALSE(unsorted.sorted());
+        const auto after = sorted.Complete(prefix, limit, &more_sorted);
+        EXPECT_EQ(texts(before, more_unsorted), texts(after, more_sorted))
+            << ToUtf8(prefix) << " " << limit << " " << case_sensitive;
+      }
+    }
+  }
+}
+
 TEST(KeywordIndexTest, AnEmptyListFindsNothing) {
   const KeywordIndex index;
   bool more = true;

@@ -5,7 +5,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <tuple>
 #include <vector>
+
+#include "cli/lsp/completion.h"
 
 namespace qvx {
 namespace {
@@ -122,6 +125,50 @@ TEST(LanguageServerTest, Utf8PositionsWhenTheClientOffersThem) {
   EXPECT_EQ(items[0]["label"].toString(), "PRINT");
   EXPECT_EQ(items[0]["textEdit"]["range"]["start"]["character"].toInt(), 17);
   EXPECT_EQ(items[0]["textEdit"]["range"]["end"]["character"].toInt(), 19);
+}
+
+// Neovim offers only items whose text begins with what was typed, case and
+// all: its items keep the typed part as typed. Other clients get the
+// keyword's own spelling.
+TEST(LanguageServerTest, NeovimItemsGoOnFromTheTypedCase) {
+  for (const bool neovim : {true, false}) {
+    Session session;
+    QJsonObject init = Initialize(1);
+    if (neovim) {
+      QJsonObject params = init["params"].toObject();
+      params["clientInfo"] = QJsonObject{{"name", "Neovim"}, {"version", "0.7.2"}};
+      init["params"] = params;
+    }
+    session.Send({init, Notice("initialized"), Open("le Pr PRI")});
+    const auto item = [&](int character) {
+      const auto answer = session.Send(
+          {Request(2, "textDocument/completion",
+                   {{"textDocument", QJsonObject{{"uri", "file:///t.bas"}}},
+                    {"position", QJsonObject{{"line", 0}, {"character", character}}}})});
+      const QJsonArray items =
+          answer.size() == 1 ? answer[0]["result"]["items"].toArray() : QJsonArray{};
+      return items.size() == 1 ? items[0].toObject() : QJsonObject{};
+    };
+    const std::pair<int, QString> cases[] = {{2, "len$"}, {5, "Print"}, {9, "PRINT"}};
+    for (const auto& [character, typed_case] : cases) {
+      const QJsonObject got = item(character);
+      EXPECT_EQ(got["label"].toString(), character == 2 ? "LEN$" : "PRINT");
+      EXPECT_EQ(got["textEdit"]["newText"].toString(), neovim ? typed_case : got["label"]);
+      EXPECT_EQ(got.contains("filterText"), !neovim);
+    }
+  }
+}
+
+TEST(LanguageServerTest, WordAsTypedFollowsTheTypedCase) {
+  const std::tuple<std::u16string, std::u16string, std::u16string> table[] = {
+      {u"le", u"LEN$", u"len$"},  {u"Le", u"LEFT$", u"Left$"}, {u"LE", u"Left$", u"LEFT$"},
+      {u"L", u"Left$", u"Left$"}, {u"LEN", u"LEN$", u"LEN$"},  {u"dht.h", u"DHT.Hum", u"dht.hum"},
+      {u"é", u"ÉTÉ", u"été"},     {u"", u"PRINT", u"PRINT"},   {u"9l", u"9LI", u"9li"},
+  };
+  for (const auto& [typed, keyword, word] : table) {
+    EXPECT_EQ(QString::fromStdU16String(WordAsTyped(typed, keyword)),
+              QString::fromStdU16String(word));
+  }
 }
 
 // A range's tokens are those of its lines, the first counted from line 0.

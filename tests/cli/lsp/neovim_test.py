@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Neovim (headless, its built-in LSP client) against qvxkeywords-cli lsp on
 a copy of the sample sources: completion and hover, and a keyword added to
-the sources on disk completed without restarting the server; then the server
+the sources on disk completed without restarting the server; Neovim's own
+omni-completion of keywords typed in lower case; then the server
 as `install neovim` sets it up, and the Kate and Helix set-ups merged into
 the user's own files and taken out again.
 
@@ -62,6 +63,34 @@ class NeovimTest(unittest.TestCase):
         self.assertEqual(answers["before"]["items"], [])
         self.assertEqual([item["label"] for item in answers["after"]["items"]], ["ZEBRA"])
         self.assertEqual(answers["exit_code"], 0)
+
+    def test_omni_completion_offers_keywords_for_a_start_typed_in_any_case(self):
+        # Neovim's omnifunc keeps only the items whose text begins with what
+        # was typed, case and all; the text taken goes on in the typed case.
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = pathlib.Path(tmp) / "base"
+            shutil.copytree(SAMPLE, folder)
+            (folder / "test.bas").write_text("x = \n", encoding="utf-8")
+            results = pathlib.Path(tmp) / "results.json"
+            env = dict(os.environ, HOME=tmp, XDG_CONFIG_HOME=f"{tmp}/config",
+                       XDG_DATA_HOME=f"{tmp}/data", XDG_STATE_HOME=f"{tmp}/state",
+                       XDG_CACHE_HOME=f"{tmp}/cache", QVX_CLI=CLI, QVX_FOLDER=str(folder),
+                       QVX_RESULTS=str(results))
+            subprocess.run(["nvim", "--headless", "--clean", "-n", "-c",
+                            f"luafile {HERE / 'neovim_omni.lua'}"],
+                           env=env, cwd=tmp, stdin=subprocess.DEVNULL, timeout=240, check=False)
+            answers = json.loads(results.read_text(encoding="utf-8"))
+        self.assertNotIn("error", answers)
+        expected = {
+            "le": (["len$", "let"], "x = len$"),
+            "LE": (["LEN$", "LET"], "x = LEN$"),
+            "Le": (["Len$", "Let"], "x = Len$"),
+            "chr": (["chr$"], "x = chr$"),
+            "9li": (["9lives"], "x = 9lives"),
+        }
+        for typed, (menu, line) in expected.items():
+            self.assertEqual(answers[typed]["menu"], menu, typed)
+            self.assertEqual(answers[typed]["line"], line, typed)
 
     def test_the_server_as_install_sets_it_up(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -62,11 +63,12 @@ class SourceFilesTest : public ::testing::Test {
     EXPECT_NE(source, nullptr);
     std::vector<std::size_t> numbers;
     if (found == nullptr || source == nullptr) return numbers;
-    for (std::u16string_view line : BranchLines(*source, found->line - 1, found->text, false, 15)) {
-      // The lines are views into the source: find their numbers.
-      for (std::size_t n = 0; n < source->line_count(); ++n) {
-        if (source->Line(n).data() == line.data()) numbers.push_back(n);
-      }
+    const BranchExcerpt excerpt =
+        BranchLines(*source, found->line - 1, found->text, false, 15, 4096);
+    for (std::size_t i = 0; i < excerpt.lines.size(); ++i) {
+      const std::size_t n = found->line - 1 + i;
+      EXPECT_EQ(excerpt.lines[i], source->Line(n, SIZE_MAX)) << n;
+      numbers.push_back(n);
     }
     return numbers;
   }
@@ -117,6 +119,51 @@ TEST_F(SourceFilesTest, HoverShowsTheBranchAsCodeOrPlainText) {
   const std::string plain = KeywordHover(*let, index_, sources_, TextFormat::kPlainText);
   EXPECT_EQ(plain.find('`'), std::string::npos) << plain;
   EXPECT_TRUE(plain.ends_with("\n\n  if (Param0 == \"LET\") {\n    let();")) << plain;
+}
+
+// A branch longer than an excerpt ends with a line of the mark.
+TEST_F(SourceFilesTest, LinesLeftOutAreMarked) {
+  const IndexedKeyword* run = index_.Find(u"RUN");
+  ASSERT_NE(run, nullptr);
+  const std::string plain = KeywordHover(*run, index_, sources_, TextFormat::kPlainText);
+  EXPECT_TRUE(plain.ends_with("    x();\n\u2026")) << plain;
+  const IndexedKeyword* let = index_.Find(u"LET");
+  ASSERT_NE(let, nullptr);
+  EXPECT_EQ(KeywordHover(*let, index_, sources_, TextFormat::kPlainText).find("\u2026"),
+            std::string::npos);
+}
+
+// A branch on one huge line: the hover holds a bounded excerpt of it, cut
+// between two characters and marked, in both formats. Its characters are
+// three bytes each in UTF-8 ("€" is 0x80 in Windows-1252), so a cut by
+// bytes alone would split one.
+TEST(SourceFilesHugeLineTest, TheExcerptHasABound) {
+  test::TempDir dir;
+  std::string source = "   if (Param0 == \"BIG\") { x(\"";
+  source.append(1u << 20, '\x80');
+  source += "\"); }\n";
+  const std::u16string path = dir.Write("Commands.ino", source).u16string();
+  const KeywordIndex index({{u"BIG", KeywordKind::kCommand, path, 1}}, u"v1", false);
+  SourceFiles sources;
+  for (const TextFormat format : {TextFormat::kPlainText, TextFormat::kMarkdown}) {
+    const std::string hover = KeywordHover(*index.Find(u"BIG"), index, sources, format);
+    EXPECT_LT(hover.size(), 4096 + 200);
+    EXPECT_NE(hover.find("if (Param0 == \"BIG\") { x(\"\u20ac\u20ac"), std::string::npos);
+    // The last character before the mark is whole.
+    const std::size_t mark = hover.rfind("\u2026");
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_EQ(hover.substr(mark - 3, 3), "\u20ac");
+    EXPECT_EQ(QString::fromUtf8(hover).toUtf8().toStdString(), hover);
+    if (format == TextFormat::kMarkdown) {
+      EXPECT_TRUE(hover.ends_with("\u2026\n```")) << hover.substr(hover.size() - 20);
+    }
+  }
+  // Go to definition finds the keyword on that line all the same.
+  const TextDocument document(u"BIG");
+  const auto places = DefinitionsAt(index, sources, document, {0, 1}, PositionEncoding::kUtf16);
+  ASSERT_EQ(places.size(), 1u);
+  EXPECT_EQ(places[0].start, 18u);
+  EXPECT_EQ(places[0].end, 21u);
 }
 
 // The excerpt follows the file on disk once the list is read again.
