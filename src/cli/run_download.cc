@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/create_directory_level.h"
+#include "base/native_path.h"
 #include "cli/cli_messages.h"
 #include "cli/interrupt_scope.h"
 #include "cli/progress_report.h"
@@ -28,12 +29,13 @@ std::optional<SyntaxInput> ListNow(const Settings& settings) {
 
 // The editors that hold install's files follow the list just unpacked; one
 // line says what changed. Their failure leaves the download a success.
-void FollowEditors(const Settings& settings, const std::optional<SyntaxInput>& before) {
+void FollowEditors(const Settings& settings) {
   std::string err;
   const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&err);
   const std::optional<SyntaxInput> after = ListNow(settings);
   if (!folders || !after) return;
-  const std::string line = FollowLine(FollowDownload(before, *after, *folders));
+  const std::string line =
+      FollowLine(FollowDownload(*after, NativePath(settings.BaseFolder), *folders));
   if (!line.empty()) PrintLine(QString::fromStdString(line));
 }
 
@@ -48,7 +50,6 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
   // A base folder named on the command line may not exist yet; unpacking
   // makes only the folders below it.
   if (!settings.BaseFolder.empty()) CreateDirectoryLevel(settings.BaseFolder);
-  const std::optional<SyntaxInput> list_before = ListNow(settings);  // for the editors
   InterruptScope interrupts;
   DownloadRequest request;
   request.url = settings.ArchiveUrl;
@@ -90,7 +91,7 @@ int RunDownload(const Settings& settings, const std::string& settings_file, bool
                                                            ? QStringLiteral("the working directory")
                                                            : ShownPath(settings.BaseFolder))
                   .toStdString());
-  FollowEditors(settings, list_before);
+  FollowEditors(settings);
   return kDone;
 }
 

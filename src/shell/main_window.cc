@@ -24,6 +24,7 @@
 #include <iterator>
 #include <vector>
 
+#include "base/native_path.h"
 #include "base/text_codec.h"
 #include "editors/follow_download.h"
 #include "keywords/collect_keywords.h"
@@ -395,7 +396,6 @@ void MainWindow::Download() {
   pane.SetText(kDownloadStarting);
   pane.AppendLine(kDownloadStarted);
   request.on_fetched = [&pane] { pane.AppendLine(kDownloadOk); };
-  const std::optional<SyntaxInput> list_before = EditorKeywords(state_.settings);  // for editors
   progress_->Begin();
   const DownloadResult result = DownloadArchive(request);
   progress_->End();
@@ -419,7 +419,8 @@ void MainWindow::Download() {
   const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&no_home);
   const std::optional<SyntaxInput> list_after = EditorKeywords(state_.settings);
   if (folders && list_after) {
-    const std::string line = FollowLine(FollowDownload(list_before, *list_after, *folders));
+    const std::string line = FollowLine(
+        FollowDownload(*list_after, NativePath(state_.settings.BaseFolder), *folders));
     if (!line.empty()) pane_->AppendLine(FromUtf8(line));
   }
 }
