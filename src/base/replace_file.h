@@ -15,11 +15,11 @@ namespace qvx {
 
 // One replacement in progress. The new bytes go to a temporary file beside
 // the target (temporary_files.h: in the same folder, so the rename stays on
-// one file system, and locked while it is written, so no sweep takes it); every write is checked, and Commit() flushes the data to
-// the disk with fsync before it renames the temporary file over the target.
-// Until then the target keeps its old bytes, and whatever fails (a full
-// disk, a size limit, a kill) leaves it so: a FileReplacement that is
-// destroyed without a successful Commit() removes its temporary file.
+// one file system, and locked while it is written, so no sweep takes it); every write is checked,
+// and Commit() flushes the data to the disk with fsync before it renames the temporary file over
+// the target. Until then the target keeps its old bytes, and whatever fails (a full disk, a size
+// limit, a kill) leaves it so: a FileReplacement that is destroyed without a successful Commit()
+// removes its temporary file.
 //
 // The replaced file keeps the old file's permissions, and its owner and
 // group where the process may set them; a new file gets 0666 less the

@@ -89,8 +89,8 @@ void RemoveTemporaryFiles(const std::string& folder) {
     if (!IsTemporaryName(entry->d_name)) continue;
     // Opened without blocking on a FIFO, and taken only when it is a file of
     // this user's that no running process holds locked.
-    const UniqueFd file(::openat(fd, entry->d_name,
-                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const UniqueFd file(
+        ::openat(fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat held {};
     if (!file.valid() || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
         held.st_uid != ::geteuid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {

@@ -36,7 +36,7 @@ struct OnDisk {
   bool exists = false;
   bool regular = false;
   bool link = false;
-  bool writable = true;  // false: write-protected, the user's choice to keep it
+  bool writable = true;              // false: write-protected, the user's choice to keep it
   std::optional<std::string> bytes;  // set for a regular file that could be read
   std::string why;                   // why it can't be used, when it can't
 };
@@ -921,7 +921,7 @@ class Session {
   const EditorSetup& setup_;
   InstallReport& report_;
   InstallRecord record_;
-  std::set<std::string> swept_;  // the folders whose leftovers are gone
+  std::set<std::string> swept_;   // the folders whose leftovers are gone
   bool editor_failed_ = false;    // of the editor being installed
   std::vector<TakenOver> taken_;  // by the editor being installed
   std::vector<Served> served_;

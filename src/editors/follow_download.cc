@@ -57,8 +57,8 @@ bool Followers(const UserFolders& folders, std::vector<Follower>* followers, std
     const std::string id = EditorName(editor);
     const auto installed = record.installed.find(id);
     if (installed == record.installed.end() || record.no_follow.count(id)) continue;
-    Follower follower{editor, installed->second, record.case_sensitive.count(id) > 0,
-                      std::nullopt, {}, {}};
+    Follower follower{
+        editor, installed->second, record.case_sensitive.count(id) > 0, std::nullopt, {}, {}};
     if (const auto held = record.held.find(id); held != record.held.end()) {
       follower.held = held->second;
     }

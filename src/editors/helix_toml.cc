@@ -86,8 +86,8 @@ std::optional<std::pair<std::size_t, std::size_t>> OwnServerTable(const std::str
 
 std::optional<std::vector<Splice>> AddServer(const std::optional<std::string>& current,
                                              const std::vector<std::string>& command,
-                                             const std::vector<std::string>& extensions,
-                                             bool force, std::string* err) {
+                                             const std::vector<std::string>& extensions, bool force,
+                                             std::string* err) {
   const std::string text = current.value_or("");
   std::optional<toml::table> user = ParseToml(text, err);
   if (!user) return std::nullopt;
@@ -106,8 +106,8 @@ std::optional<std::vector<Splice>> AddServer(const std::optional<std::string>& c
     }
     std::string note = std::string("# qvxkeywords-cli: the user's [language-server.") +
                        kLanguageServerName + "] stood here; uninstall puts it back\n";
-    splices.push_back({table->first, text.substr(table->first, table->second - table->first),
-                       std::move(note)});
+    splices.push_back(
+        {table->first, text.substr(table->first, table->second - table->first), std::move(note)});
   }
   if (DefinesLanguage(*user)) {
     if (err != nullptr) *err = "it defines the language \"qvxbasic\" itself";

@@ -135,10 +135,9 @@ InstallRecord::InstallRecord(const UserFolders& folders)
 
 std::string NormalBaseFolder(const std::string& folder) {
   std::error_code ignored;
-  std::string normal =
-      (folder.empty() ? fs::current_path(ignored) : fs::absolute(folder, ignored))
-          .lexically_normal()
-          .string();
+  std::string normal = (folder.empty() ? fs::current_path(ignored) : fs::absolute(folder, ignored))
+                           .lexically_normal()
+                           .string();
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
   return normal;
 }
@@ -260,7 +259,8 @@ bool InstallRecord::Read(std::string* err) {
   const size_t last = all.rfind('\n', all.size() - 2);
   const size_t end_at = last == std::string_view::npos ? 0 : last + 1;
   const std::string_view before = all.substr(0, end_at);
-  const std::vector<std::string_view> end_fields = Fields(all.substr(end_at, all.size() - 1 - end_at));
+  const std::vector<std::string_view> end_fields =
+      Fields(all.substr(end_at, all.size() - 1 - end_at));
   const size_t line_count = size_t(std::count(before.begin(), before.end(), '\n'));
   if (!before.starts_with(kEditorFileStamp) || before.find('\n') == std::string_view::npos ||
       before.substr(0, before.find('\n')).find(kHeader) == std::string_view::npos) {

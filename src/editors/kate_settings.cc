@@ -316,9 +316,9 @@ std::optional<std::vector<Splice>> GiveBackServer(const std::string& text,
   const Object list = ScanObject(text, servers->value_begin);
   const Member* own = Find(list, kKateServer);
   if (own == nullptr) return std::vector<Splice>{};
-  return std::vector<Splice>{
-      {own->value_begin, text.substr(own->value_begin, own->value_end - own->value_begin),
-       recorded.front().removed}};
+  return std::vector<Splice>{{own->value_begin,
+                              text.substr(own->value_begin, own->value_end - own->value_begin),
+                              recorded.front().removed}};
 }
 
 }  // namespace

@@ -419,8 +419,8 @@ void MainWindow::Download() {
   const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&no_home);
   const std::optional<SyntaxInput> list_after = EditorKeywords(state_.settings);
   if (folders && list_after) {
-    const std::string line = FollowLine(
-        FollowDownload(*list_after, NativePath(state_.settings.BaseFolder), *folders));
+    const std::string line =
+        FollowLine(FollowDownload(*list_after, NativePath(state_.settings.BaseFolder), *folders));
     if (!line.empty()) pane_->AppendLine(FromUtf8(line));
   }
 }

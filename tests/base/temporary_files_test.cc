@@ -28,11 +28,15 @@ TEST(TemporaryFiles, OnlyTheExactNameOfAnUnheldRegularFileIsRemoved) {
   ASSERT_EQ(::fstat(made.get(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  const char* const kept[] = {
-      ".qvx-notes1", ".qvx-my.txt", ".QVXmaster.zip-backup",
-      ".qvxkeywords-partial-0123456789abcde", ".qvxkeywords-partial-0123456789abcdef0",
-      ".qvxkeywords-partial-0123456789ABCDEF", ".qvxkeywords-partial-0123456789abcdeg",
-      "qvxkeywords-partial-0123456789abcdef", "x.qvxkeywords-partial-0123456789abcdef"};
+  const char* const kept[] = {".qvx-notes1",
+                              ".qvx-my.txt",
+                              ".QVXmaster.zip-backup",
+                              ".qvxkeywords-partial-0123456789abcde",
+                              ".qvxkeywords-partial-0123456789abcdef0",
+                              ".qvxkeywords-partial-0123456789ABCDEF",
+                              ".qvxkeywords-partial-0123456789abcdeg",
+                              "qvxkeywords-partial-0123456789abcdef",
+                              "x.qvxkeywords-partial-0123456789abcdef"};
   for (const char* kept_name : kept) {
     EXPECT_FALSE(IsTemporaryName(kept_name)) << kept_name;
     dir.Write(kept_name, "mine");

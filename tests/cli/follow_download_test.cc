@@ -230,6 +230,7 @@ TEST_F(FollowDownloadTest, AFileThatCannotBeWrittenPutsTheEditorBackWhole) {
 // every installed file as it was, and one line says so.
 TEST_F(FollowDownloadTest, ADownloadIntoAnotherFolderLeavesTheEditorsAlone) {
   ASSERT_EQ(Cli({"install", "vim", "neovim"}).status, 0);
+  fs::create_directories(dir_ / "other" / kSub);  // the archive holds no folder entries
   std::map<std::string, std::string> before;
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "home")) {
     if (entry.is_regular_file()) before[entry.path()] = Read(entry.path());
@@ -238,9 +239,10 @@ TEST_F(FollowDownloadTest, ADownloadIntoAnotherFolderLeavesTheEditorsAlone) {
       test::RunCli({"download", "-q", "--url", server_.Http() + "/files/follow.zip", "--folder",
                     (dir_ / "other").string()},
                    dir_.path());
-  EXPECT_EQ(download.status, 0) << download.err;
-  EXPECT_EQ(download.err, "qvxkeywords-cli: editors left as they are: vim, neovim (installed from " +
-                              (dir_ / "base").string() + ", not from this folder)\n");
+  EXPECT_EQ(download.status, 0) << download.err << download.out;
+  EXPECT_EQ(download.err,
+            "qvxkeywords-cli: editors left as they are: vim, neovim (installed from " +
+                (dir_ / "base").string() + ", not from this folder)\n");
   std::map<std::string, std::string> after;
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "home")) {
     if (entry.is_regular_file()) after[entry.path()] = Read(entry.path());
@@ -254,7 +256,8 @@ TEST_F(FollowDownloadTest, CountsAreAgainstWhatTheEditorsHold) {
   ASSERT_EQ(Cli({"install", "vim"}).status, 0);
   Sources changed = kOld;
   changed.commands.push_back("HANDWORD");
-  for (const test::ZipEntry& file : SourceFiles(changed)) dir_.Write("base/" + file.name, file.data);
+  for (const test::ZipEntry& file : SourceFiles(changed))
+    dir_.Write("base/" + file.name, file.data);
   const test::CliRun download = Download();
   EXPECT_EQ(download.err,
             "qvxkeywords-cli: editors updated: vim "
@@ -266,9 +269,8 @@ TEST_F(FollowDownloadTest, CountsAreAgainstWhatTheEditorsHold) {
 TEST_F(FollowDownloadTest, WithoutFolderTheInstalledFolderIsUsed) {
   ASSERT_EQ(Cli({"install", "vim"}).status, 0);
   fs::create_directories(dir_ / "elsewhere");
-  const test::CliRun download =
-      test::RunCli({"download", "-q", "--url", server_.Http() + "/files/follow.zip"},
-                   dir_ / "elsewhere");
+  const test::CliRun download = test::RunCli(
+      {"download", "-q", "--url", server_.Http() + "/files/follow.zip"}, dir_ / "elsewhere");
   EXPECT_EQ(download.status, 0) << download.err;
   EXPECT_EQ(download.err,
             "qvxkeywords-cli: editors updated: vim "
@@ -280,7 +282,9 @@ TEST_F(FollowDownloadTest, WithoutFolderTheInstalledFolderIsUsed) {
 // The download's sweep takes only a leftover of the program's exact
 // temporary name, in the base folder and the tree it writes into.
 TEST_F(FollowDownloadTest, TheDownloadSweepsOnlyItsOwnLeftovers) {
-  const char* const near_misses[] = {".qvx-todo12", ".qvx-my.txt", ".QVXmaster.zip-backup",
+  const char* const near_misses[] = {".qvx-todo12",
+                                     ".qvx-my.txt",
+                                     ".QVXmaster.zip-backup",
                                      ".QVXmaster.zip-AbC123",
                                      ".qvxkeywords-partial-0123456789ABCDEF",
                                      ".qvxkeywords-partial-0123456789abcdef0"};

@@ -323,7 +323,7 @@ TEST_F(EditorInstallTest, KilledAtAnyStepUninstallRestoresTheHome) {
         stopped.on_step = [&steps_left] {
           if (--steps_left == 0) ::raise(SIGKILL);
         };
-        return removing                               ? UninstallEditors({}, stopped).ok ? 0 : 1
+        return removing                              ? UninstallEditors({}, stopped).ok ? 0 : 1
                : InstallEditors(editors, stopped).ok ? 0
                                                      : 1;
       });

@@ -152,7 +152,7 @@ TEST_F(OwnershipTest, ARecordThatIsNotWholeIsRefusedAndNothingChanges) {
   std::vector<std::string> records;
   for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1)) {
     const size_t start = whole.rfind('\n', at - 1) + 1;
-    records.push_back(whole.substr(0, (start + at) / 2));  // inside the line
+    records.push_back(whole.substr(0, (start + at) / 2));                   // inside the line
     if (at + 1 < whole.size()) records.push_back(whole.substr(0, at + 1));  // after it
   }
   std::string flipped = whole;
@@ -166,8 +166,8 @@ TEST_F(OwnershipTest, ARecordThatIsNotWholeIsRefusedAndNothingChanges) {
     test::WriteFileBytes(Record(), record);
     const auto before = Snapshot(Home());
     for (const bool removing : {true, false}) {
-      const InstallReport report = removing ? UninstallEditors({}, setup_)
-                                            : InstallEditors({Editor::kVim}, setup_);
+      const InstallReport report =
+          removing ? UninstallEditors({}, setup_) : InstallEditors({Editor::kVim}, setup_);
       EXPECT_FALSE(report.ok) << record.size();
       ASSERT_EQ(report.lines.size(), 1u) << ::testing::PrintToString(report.lines);
       EXPECT_TRUE(report.lines[0].starts_with("cannot use the record of what install wrote: "))
@@ -216,11 +216,19 @@ TEST_F(OwnershipTest, SpecialFilesGetOneLine) {
     const char* line;       // the end of the line install says
     const char* uninstall;  // the end of the line uninstall says; null: none about it
   } rows[] = {
-      {"record is a FIFO", [&] { ::mkfifo(Record().c_str(), 0600); }, Editor::kVim, {},
-       ": it is not a regular file", ": it is not a regular file"},
-      {"lock is a FIFO", [&] { ::mkfifo((data / "installed.lock").c_str(), 0600); },
-       Editor::kVim, {}, ": it is not a regular file", ": it is not a regular file"},
-      {"target is a FIFO", [&] { ::mkfifo(vim.c_str(), 0600); }, Editor::kVim, {},
+      {"record is a FIFO",
+       [&] { ::mkfifo(Record().c_str(), 0600); },
+       Editor::kVim,
+       {},
+       ": it is not a regular file",
+       ": it is not a regular file"},
+      {"lock is a FIFO",
+       [&] { ::mkfifo((data / "installed.lock").c_str(), 0600); },
+       Editor::kVim,
+       {},
+       ": it is not a regular file",
+       ": it is not a regular file"},
+      {"target is a FIFO", [&] { ::mkfifo(vim.c_str(), 0600); }, Editor::kVim, vim,
        "vim: left ~/.vim/syntax/qvxbasic.vim alone: it is not a regular file", nullptr},
       {"installed file is write-protected",
        [&] {
@@ -243,11 +251,8 @@ TEST_F(OwnershipTest, SpecialFilesGetOneLine) {
     fs::create_directories(vim.parent_path());
     row.arrange();
     setup_.keywords.commands.push_back(u"NEWWORD");
-    auto state = [&] {
-      return row.target.empty() ? Snapshot(Home())
-                                : std::map<std::string, std::string>{
-                                      {"", test::ReadFileBytes(row.target)}};
-    };
+    // A target's folder holds only the target.
+    auto state = [&] { return Snapshot(row.target.empty() ? Home() : row.target.parent_path()); };
     const auto before = state();
     for (const bool removing : {false, true}) {
       const char* line = removing ? row.uninstall : row.line;
@@ -300,8 +305,9 @@ TEST_F(OwnershipTest, ForceKeepsWhatItTookOverForUninstall) {
   const std::string kate =
       "{\n    \"servers\": {\n        \"qvxbasic\": {\n            \"command\": "
       "[\"my-server\"]\n        }\n    }\n}\n";
-  const std::string helix = "theme = \"x\"\n\n[language-server.qvxkeywords]\ncommand = "
-                            "\"mine\"\n\n[editor]\nline-number = \"relative\"\n";
+  const std::string helix =
+      "theme = \"x\"\n\n[language-server.qvxkeywords]\ncommand = "
+      "\"mine\"\n\n[editor]\nline-number = \"relative\"\n";
   const fs::path kate_file = dir_.Write("home/.config/kate/lspclient/settings.json", kate);
   const fs::path helix_file = dir_.Write("home/.config/helix/languages.toml", helix);
   const auto before = Snapshot(Home());
@@ -343,8 +349,9 @@ TEST_F(OwnershipTest, UninstallTakesAllOfItsOwnAndOnlyThat) {
   setup_.notepadpp_dir.reset();
   const InstallReport removed = UninstallEditors({}, setup_);
   EXPECT_TRUE(removed.ok) << ::testing::PrintToString(removed.lines);
-  EXPECT_TRUE(Said(removed, "removed the record of what install wrote, "
-                            "~/.local/share/qvxkeywords/installed"));
+  EXPECT_TRUE(Said(removed,
+                   "removed the record of what install wrote, "
+                   "~/.local/share/qvxkeywords/installed"));
   EXPECT_FALSE(fs::exists(Home() / "npp/autoCompletion")) << "found by the record";
   EXPECT_FALSE(fs::exists(Home() / ".local/share/qvxkeywords"));
   EXPECT_EQ(test::ReadFileBytes(Home() / ".vim/syntax/other.vim"), "\" the user's\n");

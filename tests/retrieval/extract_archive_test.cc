@@ -293,9 +293,10 @@ TEST_F(ExtractArchiveTest, KeptNamesAreNeverWrittenAndLeftoversAreRemoved) {
   options.kept_names = {".lock"};
   EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options));
   EXPECT_EQ(ReadFileBytes(base_ + "/.lock"), "held");
-  EXPECT_EQ(BaseTree(), (Tree{".lock", "d/", "d/.qvx-Ab12Cd", "d/.qvxkeywords-partial-00000000000000aa/",
-                              "d/.qvxkeywords-partial-00000000000000bb@",
-                              "d/.qvxkeywords-partial-short", "d/f.txt"}));
+  EXPECT_EQ(BaseTree(),
+            (Tree{".lock", "d/", "d/.qvx-Ab12Cd", "d/.qvxkeywords-partial-00000000000000aa/",
+                  "d/.qvxkeywords-partial-00000000000000bb@", "d/.qvxkeywords-partial-short",
+                  "d/f.txt"}));
 }
 
 TEST_F(ExtractArchiveTest, ADamagedCompressedEntryLeavesNoFile) {
