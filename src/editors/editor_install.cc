@@ -284,9 +284,7 @@ class Session {
       report_.ok = false;
     } else if (record_.removed()) {
       report_.lines.push_back("removed the record of what install wrote, " + shown);
-    } else if (record_.existed() && !removing) {
-      report_.lines.push_back("kept the record of what install wrote in " + shown);
-    } else if (record_.existed() && ::access(record_.path().c_str(), F_OK) == 0) {
+    } else if (::access(record_.path().c_str(), F_OK) == 0) {
       report_.lines.push_back("kept the record of what install wrote in " + shown);
     }
   }

@@ -380,6 +380,9 @@ bool InstallRecord::Tidy(std::string* err) {
   removed_ = existed_;
   ::unlink(lock_path_.c_str());
   lock_.Reset();
+  // The record's own folder goes once it is empty, also when a first
+  // record write was killed before it noted the folder.
+  ::rmdir(folder.c_str());
   for (const std::string& made : order) {
     if ((folder + "/").starts_with(made + "/")) ::rmdir(made.c_str());
   }
@@ -432,7 +435,6 @@ bool InstallRecord::Save(std::string* err) {
     if (err != nullptr) *err = "cannot write " + path_ + ": " + why;
     return false;
   }
-  existed_ = true;
   return true;
 }
 

@@ -362,6 +362,13 @@ TEST_F(OwnershipTest, UninstallTakesAllOfItsOwnAndOnlyThat) {
   const InstallReport again = UninstallEditors({}, setup_);
   EXPECT_TRUE(again.ok);
   EXPECT_TRUE(again.lines.empty()) << ::testing::PrintToString(again.lines);
+
+  // A first install killed before its record was written left the lock.
+  dir_.Write("home/.local/share/qvxkeywords/installed.lock", "");
+  const InstallReport after_kill = UninstallEditors({}, setup_);
+  EXPECT_TRUE(after_kill.ok);
+  EXPECT_TRUE(after_kill.lines.empty()) << ::testing::PrintToString(after_kill.lines);
+  EXPECT_FALSE(fs::exists(Home() / ".local/share/qvxkeywords"));
 }
 
 // When the record can't be written, no editor is claimed as set up, and
