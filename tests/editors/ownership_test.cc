@@ -371,6 +371,20 @@ TEST_F(OwnershipTest, UninstallTakesAllOfItsOwnAndOnlyThat) {
   EXPECT_FALSE(fs::exists(Home() / ".local/share/qvxkeywords"));
 }
 
+// --no-follow freezes the syntax files; the editors that start the
+// language server are told that it still reads the base folder anew.
+TEST_F(OwnershipTest, NoFollowSaysTheLanguageServerStillFollows) {
+  setup_.follow = false;
+  setup_.base_folder = (Home() / "qvx").string();
+  const InstallReport report = InstallEditors({Editor::kVim, Editor::kKate}, setup_);
+  EXPECT_TRUE(report.ok);
+  const std::string line =
+      ": --no-follow keeps its syntax files as they are, but its language server reads the "
+      "keywords of ~/qvx anew, so its completion follows a download there";
+  EXPECT_TRUE(Said(report, "kate" + line)) << ::testing::PrintToString(report.lines);
+  EXPECT_FALSE(Said(report, "vim" + line)) << "Vim starts no language server";
+}
+
 // When the record can't be written, no editor is claimed as set up, and
 // the reason is the real one.
 TEST_F(OwnershipTest, ARecordThatCannotBeSavedIsNoSuccess) {
