@@ -15,6 +15,9 @@
 namespace qvx {
 namespace {
 
+// The failure's name when no editor could be looked at.
+constexpr char kAll[] = "editors";
+
 // How many keywords the line names of those that came and of those that went.
 constexpr size_t kNamesShown = 3;
 
@@ -120,7 +123,7 @@ FollowResult FollowDownload(const SyntaxInput& after, const std::string& base_fo
   std::vector<Follower> followers;
   if (!Followers(folders, &followers, &err)) {
     result.changed = true;
-    result.failed.push_back({"editors", err});
+    result.failed.push_back({kAll, err});
     return result;
   }
   const std::string base = NormalBaseFolder(base_folder);
@@ -201,6 +204,10 @@ std::string FollowLine(const FollowResult& result) {
     elsewhere += " (installed from " + result.elsewhere_folder + ", not from this folder)";
   }
   if (!result.changed || (result.updated.empty() && result.failed.empty())) return elsewhere;
+  // The record could not be read: no editor was looked at.
+  if (result.updated.empty() && result.failed.size() == 1 && result.failed[0].editor == kAll) {
+    return "editors not updated: " + result.failed[0].why;
+  }
   std::string line = "editors updated: ";
   if (result.updated.empty()) line += "none";
   for (size_t i = 0; i < result.updated.size(); ++i) line += (i ? ", " : "") + result.updated[i];
