@@ -221,6 +221,10 @@ TEST_F(FollowDownloadTest, AFileThatCannotBeWrittenPutsTheEditorBackWhole) {
                                0),
             0u)
       << download.err;
+  // The real reason, and no claim that the kept files could not be put back.
+  EXPECT_NE(download.err.find(": no space left on device"), std::string::npos) << download.err;
+  EXPECT_EQ(download.err.find("could not all be put back"), std::string::npos) << download.err;
+  EXPECT_EQ(download.err.find("summary"), std::string::npos) << download.err;
   EXPECT_EQ(Read(Home(kGeanyFiletype)), filetype);
   EXPECT_EQ(Read(Home(".config/geany/tags/qvxbasic.bas.tags")), tags);
   EXPECT_TRUE(Names(Read(Home(kVimSyntax)), "newword"));
