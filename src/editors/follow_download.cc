@@ -62,6 +62,7 @@ bool Followers(const UserFolders& folders, std::vector<Follower>* followers, std
     if (installed == record.installed.end() || record.no_follow.count(id)) continue;
     Follower follower{
         editor, installed->second, record.case_sensitive.count(id) > 0, std::nullopt, {}, {}};
+    if (follower.extensions.empty()) follower.extensions = {"bas"};
     if (const auto held = record.held.find(id); held != record.held.end()) {
       follower.held = held->second;
     }

@@ -292,7 +292,7 @@ bool InstallRecord::Read(std::string* err) {
     // the home, editors by their names, extensions that can name files.
     const std::string_view kind = fields[0];
     auto inside = [this](const std::string& path) {
-      return Normal(path) == path && path.starts_with(user_.home + "/");
+      return Normal(path).starts_with(user_.home + "/");
     };
     auto editor = [](const std::string& name) { return ParseEditor(name).has_value(); };
     auto number_field = [](const std::string& text, size_t* out) {
@@ -340,7 +340,7 @@ bool InstallRecord::Read(std::string* err) {
       no_follow.insert(values[0]);
     } else if (kind == "case" && values.size() == 1 && editor(values[0])) {
       case_sensitive.insert(values[0]);
-    } else if (kind == "installed" && values.size() >= 2 && editor(values[0]) &&
+    } else if (kind == "installed" && !values.empty() && editor(values[0]) &&
                std::all_of(values.begin() + 1, values.end(), IsValidExtension)) {
       installed[values[0]].assign(values.begin() + 1, values.end());
     } else if (kind == "base" && values.size() == 2 && editor(values[0]) &&
