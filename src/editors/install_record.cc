@@ -14,6 +14,7 @@
 #include "base/replace_file.h"
 #include "base/text_codec.h"
 #include "editors/completion_files.h"
+#include "editors/editor_install.h"
 #include "editors/editor_table.h"
 
 namespace qvx {
@@ -179,7 +180,7 @@ bool InstallRecord::Open(bool make, std::string* err) {
     if (!lock.valid()) {
       const int error = errno;
       if (err != nullptr) {
-        *err = "cannot open " + lock_path_ + ": " +
+        *err = "cannot open " + ShownPath(user_, lock_path_) + ": " +
                (error == EFTYPE_NOT_REGULAR ? std::string("it is not a regular file")
                                             : ErrnoText(error));
       }
@@ -191,7 +192,9 @@ bool InstallRecord::Open(bool make, std::string* err) {
       locked = ::flock(lock.get(), LOCK_EX);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-      if (err != nullptr) *err = "cannot lock " + lock_path_ + ": " + ErrnoText(errno);
+      if (err != nullptr) {
+        *err = "cannot lock " + ShownPath(user_, lock_path_) + ": " + ErrnoText(errno);
+      }
       undo_made();
       return false;
     }
@@ -227,7 +230,7 @@ bool InstallRecord::Peek(std::string* err) {
 }
 
 bool InstallRecord::Read(std::string* err) {
-  const std::string shown = "the record " + path_;
+  const std::string shown = "the record " + ShownPath(user_, path_);
   const UniqueFd file = OpenPlainFile(path_, O_RDONLY);
   if (!file.valid()) {
     if (errno == ENOENT) return true;
@@ -432,7 +435,7 @@ bool InstallRecord::Save(std::string* err) {
   text += "end " + std::to_string(lines) + " " + RecordSum(text) + "\n";
   std::string why;
   if (!ReplaceFile(path_, text, &why)) {
-    if (err != nullptr) *err = "cannot write " + path_ + ": " + why;
+    if (err != nullptr) *err = "cannot write " + ShownPath(user_, path_) + ": " + why;
     return false;
   }
   return true;
