@@ -318,17 +318,24 @@ TEST_F(OwnershipTest, ForceKeepsWhatItTookOverForUninstall) {
   EXPECT_TRUE(Said(forced,
                    "helix: added the language server to ~/.config/helix/languages.toml, taking "
                    "over the user's own entry, as --force asks"));
-  // The user edits install's Kate entry: only --force takes it out, and
-  // the server of their own comes back.
-  std::string edited = test::ReadFileBytes(kate_file);
-  const size_t command = edited.find("/usr/bin/qvxkeywords-cli");
-  ASSERT_NE(command, std::string::npos) << edited;
-  edited.replace(command, 24, "/opt/other-cli");
-  test::WriteFileBytes(kate_file, edited);
+  // The user edits install's Kate entry: only --force replaces it or
+  // takes it out, and either way the server of their own is kept to come
+  // back.
+  auto edit = [&] {
+    std::string edited = test::ReadFileBytes(kate_file);
+    const size_t command = edited.find("/usr/bin/qvxkeywords-cli");
+    EXPECT_NE(command, std::string::npos) << edited;
+    if (command != std::string::npos) edited.replace(command, 24, "/opt/other-cli");
+    test::WriteFileBytes(kate_file, edited);
+    return edited;
+  };
+  const std::string edited = edit();
   setup_.force = false;
   EXPECT_FALSE(UninstallEditors({}, setup_).ok);
   EXPECT_EQ(test::ReadFileBytes(kate_file), edited);
   setup_.force = true;
+  EXPECT_TRUE(InstallEditors({Editor::kKate, Editor::kHelix}, setup_).ok);
+  edit();
   const InstallReport removed = UninstallEditors({}, setup_);
   EXPECT_TRUE(removed.ok) << ::testing::PrintToString(removed.lines);
   EXPECT_EQ(test::ReadFileBytes(kate_file), kate);
