@@ -12,6 +12,7 @@
 
 #include "base/error_text.h"
 #include "base/replace_file.h"
+#include "base/temporary_files.h"
 #include "base/text_codec.h"
 #include "editors/completion_files.h"
 #include "editors/editor_install.h"
@@ -385,6 +386,7 @@ bool InstallRecord::Tidy(std::string* err) {
   lock_.Reset();
   // The record's own folder goes once it is empty, also when a first
   // record write was killed before it noted the folder.
+  RemoveTemporaryFiles(folder + "/");
   ::rmdir(folder.c_str());
   for (const std::string& made : order) {
     if ((folder + "/").starts_with(made + "/")) ::rmdir(made.c_str());
@@ -430,6 +432,12 @@ bool InstallRecord::Save(std::string* err) {
     text += "version " + Escape(editor) + " " + Escape(ToUtf8(list.version)) + "\n";
     text += "commands " + Escape(editor) + Words(list.commands) + "\n";
     text += "functions " + Escape(editor) + Words(list.functions) + "\n";
+  }
+  // The record's own leftovers of a killed run go once this run writes
+  // into the folder.
+  if (!swept_) {
+    RemoveTemporaryFiles(fs::path(path_).parent_path().string() + "/");
+    swept_ = true;
   }
   const size_t lines = size_t(std::count(text.begin(), text.end(), '\n'));
   text += "end " + std::to_string(lines) + " " + RecordSum(text) + "\n";

@@ -102,6 +102,7 @@ class InstallRecord {
   bool kept_ = false;  // inside the home, so written
   bool existed_ = false;
   bool removed_ = false;
+  bool swept_ = false;             // the record's folder was swept of leftovers
   std::vector<std::string> made_;  // the folders Open() made for the record
   UniqueFd lock_;
 };

@@ -107,6 +107,7 @@ TEST_F(OwnershipTest, SweepsTakeOnlyTheProgramsOwnLeftovers) {
   }
   const char* const leftover = ".qvxkeywords-partial-0123456789abcdef";
   dir_.Write(fs::path("home/.vim/syntax") / leftover, "left by a killed run");
+  dir_.Write(fs::path("home/.local/share/qvxkeywords") / leftover, "left by a killed run");
   // One of the program's name that a running process holds stays.
   const fs::path held = dir_.Write(fs::path("home/.config/helix") / leftover, "being written");
   const UniqueFd holder(::open(held.c_str(), O_RDONLY | O_CLOEXEC));
@@ -132,6 +133,7 @@ TEST_F(OwnershipTest, SweepsTakeOnlyTheProgramsOwnLeftovers) {
   ASSERT_TRUE(InstallEditors({Editor::kVim, Editor::kHelix}, setup_).ok);
   expect_kept("install");
   EXPECT_FALSE(fs::exists(Home() / ".vim/syntax" / leftover)) << "a folder install wrote into";
+  EXPECT_FALSE(fs::exists(Home() / ".local/share/qvxkeywords" / leftover)) << "the record's";
   dir_.Write(fs::path("home/.vim/syntax") / leftover, "left by a killed run");
   const InstallReport removed = UninstallEditors({}, setup_);
   EXPECT_TRUE(removed.ok) << ::testing::PrintToString(removed.lines);
