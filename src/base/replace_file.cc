@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/error_text.h"
+#include "base/temporary_files.h"
 
 namespace qvx {
 
@@ -43,9 +44,9 @@ void SyncFolder(const std::string& folder) {
 
 bool FileReplacement::Begin(const std::string& path, std::string* err) {
   Abandon();
-  std::string temporary = FolderOf(path) + kReplacementPattern;
-  UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!file.valid()) return Fail(errno, err);
+  std::string temporary;
+  UniqueFd file;
+  if (!MakeTemporaryFile(FolderOf(path), &file, &temporary, err)) return false;
   target_ = path;
   temporary_ = std::move(temporary);
   file_ = std::move(file);
@@ -82,14 +83,17 @@ bool FileReplacement::Commit(std::string* err) {
     }
   }
   if (error == 0 && ::fsync(file_.get()) != 0) error = errno;
-  if (!file_.Close() && error == 0) error = errno != 0 ? errno : EIO;
+  // Renamed while still open, so its lock keeps a sweep away until it has
+  // the target's name.
   if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
   if (error != 0) {
     Abandon();
     return Fail(error, err);
   }
-  SyncFolder(FolderOf(target_));
   temporary_.clear();
+  // The data is on the disk already (fsync): a failing close loses nothing.
+  file_.Close();
+  SyncFolder(FolderOf(target_));
   target_.clear();
   return true;
 }
@@ -104,6 +108,28 @@ void FileReplacement::Abandon() {
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* err) {
   FileReplacement replacement;
   return replacement.Begin(path, err) && replacement.Append(bytes, err) && replacement.Commit(err);
+}
+
+int FinalName(std::string* path) {
+  // How many links a name may pass through, as the kernel's own limit.
+  constexpr int kMaxLinks = 40;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info {};
+    if (::lstat(path->c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(info.st_mode)) return 0;
+    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    for (;;) {
+      const ssize_t length = ::readlink(path->c_str(), target.data(), target.size());
+      if (length < 0) return errno;
+      if (static_cast<size_t>(length) < target.size()) {
+        target.resize(static_cast<size_t>(length));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    *path = !target.empty() && target.front() == '/' ? target : FolderOf(*path) + target;
+  }
+  return ELOOP;
 }
 
 }  // namespace qvx

@@ -13,24 +13,21 @@
 
 namespace qvx {
 
-// The name of a replacement's temporary file, as mkstemp takes it: six "X"
-// become six letters or digits. A file of this name that a killed run left
-// behind may be removed by whoever holds its folder (RemoveTemporaryFiles).
-inline constexpr char kReplacementPattern[] = ".qvx-XXXXXX";
-
 // One replacement in progress. The new bytes go to a temporary file beside
-// the target (".qvx-XXXXXX" in the same folder, so the rename stays on one
-// file system); every write is checked, and Commit() flushes the data to
-// the disk with fsync before it renames the temporary file over the target.
-// Until then the target keeps its old bytes, and whatever fails (a full
-// disk, a size limit, a kill) leaves it so: a FileReplacement that is
-// destroyed without a successful Commit() removes its temporary file.
+// the target (temporary_files.h: in the same folder, so the rename stays on
+// one file system, and locked while it is written, so no sweep takes it); every write is checked,
+// and Commit() flushes the data to the disk with fsync before it renames the temporary file over
+// the target. Until then the target keeps its old bytes, and whatever fails (a full disk, a size
+// limit, a kill) leaves it so: a FileReplacement that is destroyed without a successful Commit()
+// removes its temporary file.
 //
 // The replaced file keeps the old file's permissions, and its owner and
 // group where the process may set them; a new file gets 0666 less the
 // umask, as open() would give. Whatever stands at the target is replaced:
 // a link there is replaced by the file, never followed, so a caller that
-// must not replace a link or a folder checks first.
+// must not replace a link or a folder checks first, and one that writes
+// through links (the command line's -o, install) names the link's final
+// target (FinalName).
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -72,5 +69,11 @@ class FileReplacement {
 // device"), when the file could not be replaced: it then holds its old bytes,
 // or stays absent.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string* err);
+
+// Follows the links that start at `path` to the name at their end, also
+// where the last one leads nowhere yet: writing there keeps every link as it
+// was. Returns 0, or the errno (ELOOP for a circle of links); `path` is then
+// left at the last name reached.
+int FinalName(std::string* path);
 
 }  // namespace qvx

@@ -6,7 +6,9 @@
 #include <filesystem>
 
 #include "base/path_parts.h"
+#include "base/text_codec.h"
 #include "cli/cli_messages.h"
+#include "editors/install_record.h"
 #include "settings/settings_file.h"
 
 namespace qvx {
@@ -87,7 +89,23 @@ bool LoadCliSettings(CliRequest& request, Settings& settings) {
     const QString folder = QString::fromStdString(fs::path(name).parent_path().string());
     settings.BaseFolder = AsBaseFolder(folder.toStdU16String()) + settings.BaseFolder;
   }
-  if (request.folder) settings.BaseFolder = AsBaseFolder(request.folder->toStdU16String());
+  if (request.folder) {
+    settings.BaseFolder = AsBaseFolder(request.folder->toStdU16String());
+  } else if (name.empty()) {
+    // No settings file: the folder the editors were installed from, so a
+    // user who ran install with --folder once needs it no more.
+    std::string no_home;
+    const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&no_home);
+    const std::optional<std::string> recorded =
+        folders ? RecordedBaseFolder(*folders) : std::nullopt;
+    if (recorded) {
+      settings.BaseFolder = AsBaseFolder(FromUtf8(*recorded));
+      if (request.verbose) {
+        PrintLine(QStringLiteral("base folder '%1', from the record of what install wrote")
+                      .arg(QString::fromStdString(*recorded)));
+      }
+    }
+  }
   if (request.url) settings.ArchiveUrl = request.url->toStdU16String();
   return true;
 }

@@ -29,7 +29,9 @@ std::string FindSettingsFile();
 // else FindSettingsFile()'s; `request.settings_file` is set to the file read
 // (unset when there was none), so what runs next sees the same one. A
 // relative base folder in the launcher's file is taken below the launcher's
-// folder, where that window runs. With --verbose, one line on standard error
+// folder, where that window runs. Without --folder and without a settings
+// file, the base folder is the one install's record notes for the
+// installed editors, when there is one. With --verbose, one line on standard error
 // says which file was read. False, after saying so, when the file can't be
 // read; no file at all gives the defaults.
 bool LoadCliSettings(CliRequest& request, Settings& settings);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/create_directory_level.h"
+#include "base/native_path.h"
 #include "cli/cli_messages.h"
 #include "cli/interrupt_scope.h"
 #include "cli/progress_report.h"

@@ -12,6 +12,7 @@
 #include "commands/editor_input.h"
 #include "editors/completion_files.h"
 #include "editors/editor_install.h"
+#include "editors/install_record.h"
 
 namespace qvx {
 namespace {
@@ -103,6 +104,7 @@ int RunInstall(const CliRequest& request, const Settings& settings) {
   if (!keywords) return kFailed;
   setup->keywords = EditorInput(*keywords, request.case_sensitive, request.extensions);
   setup->lsp_command = LanguageServerCommand(request, settings);
+  setup->base_folder = NormalBaseFolder(NativePath(settings.BaseFolder));
   // Editors read the server's command line as UTF-8 text (JSON, TOML, Lua
   // strings): a path that is not UTF-8 can't be written there truthfully.
   for (const std::string& part : setup->lsp_command) {

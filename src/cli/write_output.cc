@@ -17,38 +17,6 @@ namespace qvx {
 
 namespace {
 
-// How many links a name may pass through, as the kernel's own limit.
-constexpr int kMaxLinks = 40;
-
-// The folder part of `path`, with its final "/", or "" for a bare name.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The name at the end of the links that start at `path`, also where the last
-// one leads nowhere yet: that is where the new file goes. Returns 0, or the
-// errno (ELOOP for a circle of links).
-int FinalName(std::string& path) {
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
-    if (!S_ISLNK(info.st_mode)) return 0;
-    std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
-    for (;;) {
-      const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-      if (length < 0) return errno;
-      if (static_cast<size_t>(length) < target.size()) {
-        target.resize(static_cast<size_t>(length));
-        break;
-      }
-      target.resize(target.size() * 2);
-    }
-    path = target.front() == '/' ? target : FolderOf(path) + target;
-  }
-  return ELOOP;
-}
-
 // Writes `bytes` straight into what stands at `path` (a device, a FIFO, a
 // terminal): replacing it would put a plain file where the device was.
 int WriteInPlace(const std::string& path, const QByteArray& bytes) {
@@ -74,7 +42,7 @@ bool WriteToPath(std::string path, const QByteArray& bytes, std::string* err) {
     const int error = WriteInPlace(path, bytes);
     return error == 0 || fail(error);
   }
-  if (const int error = FinalName(path); error != 0) return fail(error);
+  if (const int error = FinalName(&path); error != 0) return fail(error);
   return ReplaceFile(path, {bytes.constData(), size_t(bytes.size())}, err);
 }
 

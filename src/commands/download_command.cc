@@ -1,5 +1,6 @@
 #include "commands/download_command.h"
 
+#include "base/native_path.h"
 #include "commands/editor_input.h"
 #include "editors/install_plan.h"
 #include "settings/source_layout.h"
@@ -14,7 +15,7 @@ std::optional<SyntaxInput> ListForEditors(const CollectedKeywords& collected) {
 }
 
 // Where a download meets the editors: the one call of the follow.
-void FollowEditors(const std::optional<SyntaxInput>& before, const CollectedKeywords& after,
+void FollowEditors(const Settings& settings, const CollectedKeywords& after,
                    DownloadProgress& progress, DownloadCommandResult& result) {
   std::string no_home;
   const std::optional<UserFolders> folders = UserFoldersFromEnvironment(&no_home);
@@ -24,7 +25,7 @@ void FollowEditors(const std::optional<SyntaxInput>& before, const CollectedKeyw
     result.follow_outcome = FollowOutcome::kStopped;
     return;
   }
-  result.follow = FollowDownload(before, *list, *folders);
+  result.follow = FollowDownload(*list, NativePath(settings.BaseFolder), *folders);
   result.follow_outcome = FollowOutcome::kDone;
   result.follow_line = FollowLine(result.follow);
 }
@@ -35,11 +36,6 @@ DownloadCommandResult RunDownloadCommand(const Settings& settings,
                                          const DownloadCommandOptions& options,
                                          DownloadProgress& progress) {
   const SourceLayout layout = SourceLayoutOf(settings);
-  // The list the editors hold now, so that one whose update fails can be
-  // put back to it.
-  std::optional<SyntaxInput> before;
-  if (options.follow) before = ListForEditors(CollectKeywords(layout));
-
   DownloadRequest request;
   request.url = settings.ArchiveUrl;
   request.base_folder = settings.BaseFolder;
@@ -55,7 +51,7 @@ DownloadCommandResult RunDownloadCommand(const Settings& settings,
   result.download = DownloadArchive(request);
   if (!result.download.ok()) return result;
   result.keywords = CollectKeywords(layout);
-  if (options.follow) FollowEditors(before, result.keywords, progress, result);
+  if (options.follow) FollowEditors(settings, result.keywords, progress, result);
   return result;
 }
 

@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "base/error_text.h"
 #include "base/file_io.h"
 #include "base/replace_file.h"
+#include "base/temporary_files.h"
 #include "base/text_codec.h"
 #include "editors/completion_files.h"
 #include "editors/install_record.h"
@@ -25,42 +27,65 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What stands at a path.
+// What stands at a path. A link (a dotfile kept in a repository of the
+// user's, as stow links it) is followed to its final target, which is read
+// and written in its place, so the link stays; a target outside the home
+// folder is not used.
 struct OnDisk {
+  std::string at;  // where the file is read and written: the path, or its link's target
   bool exists = false;
   bool regular = false;
+  bool link = false;
+  bool writable = true;              // false: write-protected, the user's choice to keep it
   std::optional<std::string> bytes;  // set for a regular file that could be read
+  std::string why;                   // why it can't be used, when it can't
 };
 
-OnDisk Look(const std::string& path) {
+OnDisk Look(const std::string& path, const std::string& home) {
   OnDisk found;
+  found.at = path;
+  if (const int error = FinalName(&found.at); error != 0) {
+    found.exists = true;
+    found.why = "its link can't be followed: " + ErrnoText(error);
+    return found;
+  }
+  found.link = found.at != path;
+  if (found.link) {
+    found.at = fs::path(found.at).lexically_normal().string();
+    if (!found.at.starts_with(home + "/")) {
+      found.exists = true;
+      found.why = "it is a link to a place outside the home folder";
+      return found;
+    }
+  }
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return found;
+  if (::lstat(found.at.c_str(), &info) != 0) return found;
   found.exists = true;
   found.regular = S_ISREG(info.st_mode);
-  if (!found.regular) return found;
-  const UniqueFd file = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
-  if (!file.valid()) return found;
-  if (std::optional<FileBytes> bytes = ReadFileBytes(file.get(), false)) {
+  if (!found.regular) {
+    found.why = "it is not a regular file";
+    return found;
+  }
+  found.writable = (info.st_mode & 0222) != 0 && ::access(found.at.c_str(), W_OK) == 0;
+  // Never waits on what was swapped in meanwhile (a FIFO, a device).
+  const UniqueFd file = OpenRegularFile(found.at, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (!file.valid()) {
+    found.why = "it cannot be read: " + ErrnoText(errno);
+    return found;
+  }
+  errno = 0;
+  bool complete = true;
+  std::optional<FileBytes> bytes = ReadFileBytes(file.get(), false, &complete);
+  if (bytes && complete) {
     found.bytes = std::string(bytes->view());
+  } else {
+    found.why = "it cannot be read: " + ErrnoText(errno != 0 ? errno : EIO);
   }
   return found;
 }
 
 bool Holds(const std::vector<std::string>& sums, const std::string& sum) {
   return std::find(sums.begin(), sums.end(), sum) != sums.end();
-}
-
-// The temporary files the one writer leaves when it is killed
-// (".qvx-XXXXXX") in `folder`: removed.
-void RemoveLeftovers(const std::string& folder) {
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() == 11 && name.starts_with(".qvx-") && entry.is_regular_file(ignored)) {
-      fs::remove(entry.path(), ignored);
-    }
-  }
 }
 
 // Whether a vimrc's lines turn on filetype plugins ("filetype plugin on",
@@ -106,20 +131,20 @@ VimrcSays ReadVimrc(std::string_view text) {
 class Session {
  public:
   Session(const EditorSetup& setup, InstallReport& report)
-      : setup_(setup), report_(report), record_(setup.folders) {
-    const char* at = std::getenv("QVXKEYWORDS_TEST_KILL_AT");
-    steps_left_ = at ? std::strtol(at, nullptr, 10) : 0;
-  }
+      : setup_(setup), report_(report), record_(setup.folders) {}
 
   bool Begin(bool removing) {
     std::string err;
     if (!record_.Open(!setup_.dry_run && !removing, &err)) {
-      report_.lines.push_back("cannot keep the record of what install wrote: " + err);
+      report_.lines.push_back("cannot use the record of what install wrote: " + err);
+      report_.failures.push_back(report_.lines.back());
       report_.ok = false;
       return false;
     }
     return true;
   }
+
+  const InstallRecord& record() const { return record_; }
 
   std::string Shown(const std::string& path) const { return ShownPath(setup_.folders, path); }
 
@@ -155,8 +180,25 @@ class Session {
     }
     for (const std::string& path : plan.stale) RemoveFile(editor, path, /*quiet=*/true);
     for (const std::string& note : plan.notes) Say(editor, note);
+    if (!setup_.follow && !setup_.lsp_command.empty() && UsesLanguageServer(editor)) {
+      Say(editor,
+          "--no-follow keeps its syntax files as they are, but its language server reads the "
+          "keywords of " +
+              Shown(setup_.base_folder.empty() ? std::string("the base folder")
+                                               : setup_.base_folder) +
+              " anew, so its completion follows a download there");
+    }
     if (!setup_.dry_run) {
       const std::string id = EditorName(editor);
+      // What the editor's files hold now: the list install wrote, from its
+      // folder. An editor left partly written keeps the list noted before.
+      if (!editor_failed_ || !record_.held.count(id)) {
+        HeldList& held = record_.held[id];
+        held.base_folder = setup_.base_folder;
+        held.version = setup_.keywords.version;
+        held.commands = setup_.keywords.commands;
+        held.functions = setup_.keywords.functions;
+      }
       record_.installed[id] = setup_.extensions;
       if (setup_.follow) {
         record_.no_follow.erase(id);
@@ -186,6 +228,7 @@ class Session {
     if (editor == Editor::kVsCode && PackageIsOurs()) {
       RunCode(editor, {QStringLiteral("--uninstall-extension"), QString(kVsCodeExtensionId)});
     }
+    const std::string id = EditorName(editor);
     std::vector<std::string> paths = plan.stale;
     for (const PlannedFile& file : plan.files) {
       if (!InsideHome(editor, file.path)) continue;
@@ -197,14 +240,30 @@ class Session {
       }
     }
     for (const std::string& path : plan.stale) RemoveFile(editor, path, true);
-    if (setup_.dry_run) return;
-    record_.installed.erase(EditorName(editor));
-    record_.no_follow.erase(EditorName(editor));
-    record_.case_sensitive.erase(EditorName(editor));
-    for (const std::string& path : paths) {
-      RemoveLeftovers(fs::path(path).parent_path().string());
-      RemoveEmptyAround(path);
+    // Files the record proves the editor's that this plan does not name
+    // (Notepad++'s program folder, named at install): found by the record.
+    std::vector<std::string> recorded;
+    for (const auto& [path, file] : record_.files) {
+      if (file.editor == id && std::find(paths.begin(), paths.end(), path) == paths.end()) {
+        recorded.push_back(path);
+      }
     }
+    for (const std::string& path : recorded) {
+      paths.push_back(path);
+      RemoveFile(editor, path, false);
+    }
+    if (setup_.dry_run) return;
+    const bool left = std::any_of(record_.files.begin(), record_.files.end(),
+                                  [&](const auto& file) { return file.second.editor == id; }) ||
+                      std::any_of(record_.entries.begin(), record_.entries.end(),
+                                  [&](const auto& entry) { return entry.second.editor == id; });
+    if (!left) {
+      record_.installed.erase(id);
+      record_.no_follow.erase(id);
+      record_.case_sensitive.erase(id);
+      record_.held.erase(id);
+    }
+    for (const std::string& path : paths) RemoveEmptyAround(path);
     Save();
   }
 
@@ -212,42 +271,62 @@ class Session {
     if (!record_.kept()) return;
     const std::string shown = Shown(record_.path());
     if (setup_.dry_run) {
-      report_.lines.push_back(std::string(removing ? "would update" : "would keep") +
-                              " the record of what install wrote in " + shown);
+      if (record_.existed() || !removing) {
+        report_.lines.push_back(std::string(removing ? "would update" : "would keep") +
+                                " the record of what install wrote in " + shown);
+      }
       return;
     }
-    RemoveLeftovers(fs::path(record_.path()).parent_path().string());
     std::string err;
     if (!record_.Tidy(&err)) {
       report_.lines.push_back("cannot keep the record of what install wrote: " + err);
+      report_.failures.push_back(report_.lines.back());
       report_.ok = false;
-    } else {
-      const bool gone = ::access(record_.path().c_str(), F_OK) != 0;
-      report_.lines.push_back(gone ? "removed the record of what install wrote, " + shown
-                                   : "kept the record of what install wrote in " + shown);
+    } else if (record_.removed()) {
+      report_.lines.push_back("removed the record of what install wrote, " + shown);
+    } else if (::access(record_.path().c_str(), F_OK) == 0) {
+      report_.lines.push_back("kept the record of what install wrote in " + shown);
     }
   }
 
  private:
-  // Tests stop install or uninstall at its Nth step (a file replaced or
-  // removed, the record written before it) with SIGKILL, to prove that every
-  // point leaves a record uninstall can finish from.
+  // A file replaced or removed, or the record written before it.
   void StepDone() {
-    if (steps_left_ > 0 && --steps_left_ == 0) ::raise(SIGKILL);
+    if (setup_.on_step) setup_.on_step();
   }
 
+  // A record that can't be saved fails the editor at hand: what was not
+  // recorded is not claimed as done.
   bool Save() {
     std::string err;
     if (setup_.dry_run || record_.Save(&err)) return true;
     report_.lines.push_back("cannot keep the record of what install wrote: " + err);
+    report_.failures.push_back(report_.lines.back());
     report_.ok = false;
+    editor_failed_ = true;
     return false;
+  }
+
+  // Whether the editor is set up to start the language server: its files
+  // differ from those of a setup without one.
+  bool UsesLanguageServer(Editor editor) const {
+    EditorSetup without = setup_;
+    without.lsp_command.clear();
+    const EditorPlan with_server = RowOf(editor).plan(setup_, false);
+    const EditorPlan plain = RowOf(editor).plan(without, false);
+    return with_server.files.size() != plain.files.size();
+  }
+
+  // The program's own temporary files that a killed run left in `folder`,
+  // once per run and only in a folder it writes into.
+  void Sweep(const std::string& folder) {
+    if (!setup_.dry_run && swept_.insert(folder).second) RemoveTemporaryFiles(folder + "/");
   }
 
   bool PackageIsOurs() {
     const std::string path = VsixPath(setup_.folders);
     const auto recorded = record_.files.find(path);
-    const OnDisk found = Look(path);
+    const OnDisk found = Look(path, setup_.folders.home);
     return recorded != record_.files.end() && found.bytes &&
            Holds(recorded->second.sums, RecordSum(*found.bytes));
   }
@@ -283,14 +362,23 @@ class Session {
     std::sort(around.begin(), around.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& folder : around) {
+      Sweep(folder);
       if (::rmdir(folder.c_str()) == 0 || errno == ENOENT) record_.folders.erase(folder);
     }
   }
 
-  bool Replace(Editor editor, const std::string& path, const std::string& bytes) {
+  // Writes `bytes` to `at`, where the file at `path` is read and written
+  // (its link's target, or itself).
+  bool Replace(Editor editor, const std::string& path, const std::string& at,
+               const std::string& bytes) {
     std::string err;
-    if (!MakeFolders(fs::path(path).parent_path().string(), &err) ||
-        !ReplaceFile(path, bytes, &err)) {
+    const std::string folder = fs::path(at).parent_path().string();
+    if (!MakeFolders(folder, &err)) {
+      Fail(editor, "cannot write " + Shown(path) + ": " + err);
+      return false;
+    }
+    Sweep(folder);
+    if (!ReplaceFile(at, bytes, &err)) {
       Fail(editor, "cannot write " + Shown(path) + ": " + err);
       return false;
     }
@@ -298,15 +386,26 @@ class Session {
     return true;
   }
 
+  // Whether the file found at `path` can be changed; otherwise the editor
+  // fails with why.
+  bool Changeable(Editor editor, const std::string& path, const OnDisk& found) {
+    if (!found.exists) return true;
+    if (!found.why.empty()) {
+      Fail(editor, "left " + Shown(path) + " alone: " + found.why);
+      return false;
+    }
+    if (!found.writable) {
+      Fail(editor, "left " + Shown(path) + " alone: it is write-protected");
+      return false;
+    }
+    return true;
+  }
+
   void InstallFile(Editor editor, const PlannedFile& file) {
     const std::string& path = file.path;
-    const OnDisk found = Look(path);
-    if (found.exists && !found.regular) {
-      Fail(editor, "left " + Shown(path) + " alone: it is not a regular file");
-      return;
-    }
-    if (found.exists && !found.bytes) {
-      Fail(editor, "left " + Shown(path) + " alone: it cannot be read");
+    const OnDisk found = Look(path, setup_.folders.home);
+    if (found.exists && !found.why.empty()) {
+      Fail(editor, "left " + Shown(path) + " alone: " + found.why);
       return;
     }
     std::string err;
@@ -341,6 +440,7 @@ class Session {
       Say(editor, "unchanged " + Shown(path));
       return;
     }
+    if (!Changeable(editor, path, found)) return;
     const std::string done =
         ours ? "wrote " + Shown(path) : "replaced " + Shown(path) + ", as --force asks: " + why;
     if (setup_.dry_run) {
@@ -351,12 +451,21 @@ class Session {
     // replaced, so a kill in between leaves a file uninstall knows.
     std::vector<std::string> sums{sum};
     if (ours && found.bytes) sums.push_back(RecordSum(*found.bytes));
+    const std::optional<RecordedFile> old =
+        noted ? std::optional<RecordedFile>(recorded->second) : std::nullopt;
     record_.files[path] = {EditorName(editor), sums};
-    if (!Save()) return;
+    if (!Save()) {
+      if (old) {
+        record_.files[path] = *old;
+      } else {
+        record_.files.erase(path);
+      }
+      return;
+    }
     StepDone();
-    if (!Replace(editor, path, *bytes)) {
-      if (noted) {
-        record_.files[path] = recorded->second;
+    if (!Replace(editor, path, found.at, *bytes)) {
+      if (old) {
+        record_.files[path] = *old;
       } else {
         record_.files.erase(path);
       }
@@ -369,7 +478,7 @@ class Session {
   }
 
   void RemoveFile(Editor editor, const std::string& path, bool quiet) {
-    const OnDisk found = Look(path);
+    const OnDisk found = Look(path, setup_.folders.home);
     const auto recorded = record_.files.find(path);
     const bool noted = recorded != record_.files.end();
     if (!found.exists) {
@@ -390,10 +499,15 @@ class Session {
                        " alone: it was changed after install wrote it (--force removes it)");
       return;
     }
-    if (!ours && !found.regular) {
-      Fail(editor, "left " + Shown(path) + " alone: it is not a regular file");
+    if (!found.why.empty()) {
+      Fail(editor, "left " + Shown(path) + " alone: " + found.why);
       return;
     }
+    if (found.link) {
+      Fail(editor, "left " + Shown(path) + " alone: it is a link the user made");
+      return;
+    }
+    if (!Changeable(editor, path, found)) return;
     if (setup_.dry_run) {
       Say(editor, "would remove " + Shown(path));
       return;
@@ -402,11 +516,47 @@ class Session {
       Fail(editor, "cannot remove " + Shown(path) + ": " + ErrnoText(errno));
       return;
     }
+    Sweep(fs::path(path).parent_path().string());
     StepDone();
     if (noted) record_.files.erase(path);
     Save();
     Say(editor, ours ? "removed " + Shown(path)
                      : "removed " + Shown(path) + ", as --force asks, though it was not install's");
+  }
+
+  // The changes that take the entry, which the user changed since install
+  // wrote it, out of `current` and give back what install took over from
+  // the user there (the entry's own `give_back`, or any splice of the
+  // newest recorded state whose inserted text is still found whole). With
+  // `state`, the recorded state's `created` is kept there.
+  std::optional<std::vector<Splice>> GiveBack(const std::string& path, const SharedEntry& entry,
+                                              const std::string& current, EntryState* state,
+                                              std::string* err) {
+    std::vector<Splice> recorded;
+    const auto found = record_.entries.find(path);
+    if (found != record_.entries.end()) {
+      for (const EntryState& candidate : found->second.states) {
+        if (state != nullptr) state->created = state->created || candidate.created;
+        if (recorded.empty()) recorded = candidate.splices;
+      }
+    }
+    if (entry.give_back) return entry.give_back(current, recorded, err);
+    std::optional<std::vector<Splice>> splices = entry.take_out(current, err);
+    if (!splices) return splices;
+    for (const Splice& took : recorded) {
+      if (took.removed.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+      const size_t at = current.find(took.inserted);
+      if (at == std::string::npos || current.find(took.inserted, at + 1) != std::string::npos) {
+        continue;
+      }
+      const bool apart = std::none_of(splices->begin(), splices->end(), [&](const Splice& out) {
+        return at < out.at + out.removed.size() && out.at < at + took.inserted.size();
+      });
+      if (apart) splices->push_back({at, took.inserted, took.removed});
+    }
+    std::sort(splices->begin(), splices->end(),
+              [](const Splice& a, const Splice& b) { return a.at < b.at; });
+    return splices;
   }
 
   // The file's text without install's entry, as the record proves it:
@@ -436,14 +586,14 @@ class Session {
   }
 
   void InstallEntry(Editor editor, const std::string& path, const SharedEntry& entry) {
-    const OnDisk found = Look(path);
+    const OnDisk found = Look(path, setup_.folders.home);
     if (found.exists && !found.bytes) {
-      Fail(editor, "left " + Shown(path) + " alone: it is not a file this program can read");
+      Fail(editor, "left " + Shown(path) + " alone: " + found.why);
       return;
     }
     std::optional<std::string> base = found.bytes;
     EntryState previous;
-    bool created = !found.exists;
+    bool created = !found.exists && !found.link;
     std::string err;
     if (found.bytes) {
       std::optional<std::string> without = WithoutEntry(path, *found.bytes, &previous);
@@ -453,7 +603,9 @@ class Session {
         return;
       }
       if (!without) {
-        const auto splices = entry.take_out(*found.bytes, &err);
+        // Taken out as it is now, with what install took over put back,
+        // so the take-over below keeps it for uninstall to give back.
+        const auto splices = GiveBack(path, entry, *found.bytes, &previous, &err);
         if (!splices) {
           Fail(editor, "left " + Shown(path) + " alone: " + err);
           return;
@@ -461,7 +613,7 @@ class Session {
         without = ApplySplices(*found.bytes, *splices);
       }
       base = std::move(without);
-      if (previous.created && base->empty()) {
+      if (previous.created && base->empty() && !found.link) {
         base.reset();
         created = true;
       }
@@ -483,6 +635,11 @@ class Session {
     const std::string next = ApplySplices(base.value_or(""), *splices);
     const std::string what = entry.what;
     if (found.bytes && *found.bytes == next) {
+      if (setup_.dry_run && !record_.entries.count(path)) {
+        Say(editor, "unchanged " + Shown(path));
+        taken_.insert(taken_.end(), taken.begin(), taken.end());
+        return;
+      }
       auto& recorded = record_.entries[path];
       if (!setup_.dry_run && (recorded.states.size() != 1 ||
                               recorded.states.front().splices.size() != splices->size())) {
@@ -493,16 +650,27 @@ class Session {
       taken_.insert(taken_.end(), taken.begin(), taken.end());
       return;
     }
+    if (!Changeable(editor, path, found)) return;
     if (setup_.dry_run) {
       Say(editor,
           found.exists ? "would add " + what + " to " + Shown(path) : "would write " + Shown(path));
       taken_.insert(taken_.end(), taken.begin(), taken.end());
       return;
     }
+    const auto old = record_.entries.find(path);
+    const std::optional<RecordedEntry> kept =
+        old != record_.entries.end() ? std::optional<RecordedEntry>(old->second) : std::nullopt;
     record_.entries[path] = {EditorName(editor), {next_state, previous}};
-    if (!Save()) return;
+    if (!Save()) {
+      if (kept) {
+        record_.entries[path] = *kept;
+      } else {
+        record_.entries.erase(path);
+      }
+      return;
+    }
     StepDone();
-    if (!Replace(editor, path, next)) {
+    if (!Replace(editor, path, found.at, next)) {
       record_.entries[path].states = {previous};
       if (previous.splices.empty()) record_.entries.erase(path);
       Save();
@@ -520,7 +688,7 @@ class Session {
   void UninstallEntry(Editor editor, const std::string& path, const SharedEntry& entry) {
     const auto recorded = record_.entries.find(path);
     if (recorded == record_.entries.end()) return;  // nothing of install's is proven there
-    const OnDisk found = Look(path);
+    const OnDisk found = Look(path, setup_.folders.home);
     if (!found.exists) {
       if (!setup_.dry_run) {
         record_.entries.erase(recorded);
@@ -529,7 +697,7 @@ class Session {
       return;
     }
     if (!found.bytes) {
-      Fail(editor, "left " + Shown(path) + " alone: it is not a file this program can read");
+      Fail(editor, "left " + Shown(path) + " alone: " + found.why);
       return;
     }
     EntryState state;
@@ -542,7 +710,7 @@ class Session {
         return;
       }
       std::string err;
-      const auto splices = entry.take_out(*found.bytes, &err);
+      const auto splices = GiveBack(path, entry, *found.bytes, nullptr, &err);
       if (!splices) {
         Fail(editor, "left " + Shown(path) + " alone: " + err);
         return;
@@ -560,8 +728,9 @@ class Session {
       }
       return;
     }
-    const bool goes = state.created && without->empty();
+    const bool goes = state.created && without->empty() && !found.link;
     const std::string what = entry.what;
+    if (!Changeable(editor, path, found)) return;
     if (setup_.dry_run) {
       Say(editor,
           goes ? "would remove " + Shown(path) : "would remove " + what + " from " + Shown(path));
@@ -577,9 +746,11 @@ class Session {
         Fail(editor, "cannot remove " + Shown(path) + ": " + ErrnoText(errno));
         return;
       }
+      Sweep(fs::path(path).parent_path().string());
     } else {
       std::string err;
-      if (!ReplaceFile(path, *without, &err)) {
+      Sweep(fs::path(found.at).parent_path().string());
+      if (!ReplaceFile(found.at, *without, &err)) {
         Fail(editor, "cannot write " + Shown(path) + ": " + err);
         return;
       }
@@ -756,7 +927,7 @@ class Session {
   std::string VimNextStep() const {
     for (const char* name : {".vimrc", ".vim/vimrc"}) {
       const std::string path = JoinPath(setup_.folders.home, name);
-      const OnDisk found = Look(path);
+      const OnDisk found = Look(path, setup_.folders.home);
       if (!found.exists) continue;
       if (!found.bytes) return {};
       const VimrcSays says = ReadVimrc(*found.bytes);
@@ -774,7 +945,7 @@ class Session {
   const EditorSetup& setup_;
   InstallReport& report_;
   InstallRecord record_;
-  long steps_left_ = 0;
+  std::set<std::string> swept_;   // the folders whose leftovers are gone
   bool editor_failed_ = false;    // of the editor being installed
   std::vector<TakenOver> taken_;  // by the editor being installed
   std::vector<Served> served_;

@@ -15,6 +15,9 @@
 namespace qvx {
 namespace {
 
+// The failure's name when no editor could be looked at.
+constexpr char kAll[] = "editors";
+
 // How many keywords the line names of those that came and of those that went.
 constexpr size_t kNamesShown = 3;
 
@@ -34,34 +37,39 @@ bool StillInstalls(const std::string& path, const RecordedFile& recorded) {
   return std::find(recorded.sums.begin(), recorded.sums.end(), sum) != recorded.sums.end();
 }
 
-// An editor that follows, with the setup install was given for it.
+// An editor that follows, with the setup install was given for it and
+// the list its files hold.
 struct Follower {
   Editor editor;
   std::vector<std::string> extensions;
   bool case_sensitive = false;
   std::optional<std::string> notepadpp_dir;
+  HeldList held;
+  std::vector<std::string> files;  // its whole files, as the record names them
 };
 
 // The editors the record proves install's: noted as installed, following,
 // and holding at least one whole file with the bytes install wrote (the
 // language server's entries hold no keywords, so an editor with only those
 // has nothing to follow; one whose files the user took away is not brought
-// back).
-std::vector<Follower> Followers(const UserFolders& folders, std::string* err) {
+// back). False, with `err` set, when the record can't be read.
+bool Followers(const UserFolders& folders, std::vector<Follower>* followers, std::string* err) {
   InstallRecord record(folders);
-  if (!record.Open(false, err)) return {};
-  std::vector<Follower> followers;
+  if (!record.Open(false, err)) return false;
   for (const Editor editor : AllEditors()) {
     const std::string id = EditorName(editor);
     const auto installed = record.installed.find(id);
     if (installed == record.installed.end() || record.no_follow.count(id)) continue;
-    Follower follower{editor, installed->second, record.case_sensitive.count(id) > 0, std::nullopt};
-    if (follower.extensions.empty() || !IsValidExtension(follower.extensions.front())) {
-      follower.extensions = {"bas"};
+    Follower follower{
+        editor, installed->second, record.case_sensitive.count(id) > 0, std::nullopt, {}, {}};
+    if (follower.extensions.empty()) follower.extensions = {"bas"};
+    if (const auto held = record.held.find(id); held != record.held.end()) {
+      follower.held = held->second;
     }
     bool holds = false;
     for (const auto& [path, file] : record.files) {
       if (file.editor != id) continue;
+      follower.files.push_back(path);
       holds = holds || StillInstalls(path, file);
       // The Notepad++ program folder install wrote the completion file into
       // (it may have been named on the command line).
@@ -72,15 +80,25 @@ std::vector<Follower> Followers(const UserFolders& folders, std::string* err) {
         follower.notepadpp_dir = written.parent_path().parent_path().string();
       }
     }
-    if (holds) followers.push_back(std::move(follower));
+    if (holds) followers->push_back(std::move(follower));
   }
-  return followers;
+  return true;
+}
+
+// The bytes of `paths` now (nullopt where none can be read).
+std::vector<std::optional<std::string>> BytesOf(const std::vector<std::string>& paths) {
+  std::vector<std::optional<std::string>> out;
+  for (const std::string& path : paths) {
+    const UniqueFd file = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    std::optional<FileBytes> bytes =
+        file.valid() ? ReadFileBytes(file.get(), false) : std::optional<FileBytes>();
+    out.push_back(bytes ? std::optional<std::string>(bytes->view()) : std::nullopt);
+  }
+  return out;
 }
 
 std::string WhyFailed(const InstallReport& report) {
-  if (report.failures.empty()) {
-    return report.lines.empty() ? std::string("install failed") : report.lines.back();
-  }
+  if (report.failures.empty()) return "install failed";
   std::string why;
   for (const std::string& failure : report.failures) why += (why.empty() ? "" : "; ") + failure;
   return why;
@@ -99,29 +117,44 @@ std::string Names(size_t count, const std::vector<std::u16string>& names, const 
 
 }  // namespace
 
-FollowResult FollowDownload(const std::optional<SyntaxInput>& before, const SyntaxInput& after,
+FollowResult FollowDownload(const SyntaxInput& after, const std::string& base_folder,
                             const UserFolders& folders) {
   FollowResult result;
-  const std::set<std::u16string> old_keywords = AllKeywords(before.value_or(SyntaxInput{}));
-  const std::set<std::u16string> new_keywords = AllKeywords(after);
-  std::set_difference(new_keywords.begin(), new_keywords.end(), old_keywords.begin(),
-                      old_keywords.end(), std::back_inserter(result.added));
-  std::set_difference(old_keywords.begin(), old_keywords.end(), new_keywords.begin(),
-                      new_keywords.end(), std::back_inserter(result.removed));
-  result.changed =
-      !before || before->commands != after.commands || before->functions != after.functions;
-  if (!result.changed) return result;
-
   std::string err;
-  const std::vector<Follower> followers = Followers(folders, &err);
-  if (!err.empty()) {
-    result.failed.push_back({"editors", "cannot read the record of what install wrote: " + err});
+  std::vector<Follower> followers;
+  if (!Followers(folders, &followers, &err)) {
+    result.changed = true;
+    result.failed.push_back({kAll, err});
     return result;
   }
+  const std::string base = NormalBaseFolder(base_folder);
+  const std::set<std::u16string> new_keywords = AllKeywords(after);
+  bool counted = false;
   for (const Follower& follower : followers) {
     const std::string id = EditorName(follower.editor);
+    const HeldList& held = follower.held;
+    if (!held.base_folder.empty() && held.base_folder != base) {
+      if (result.elsewhere.empty()) result.elsewhere_folder = ShownPath(folders, held.base_folder);
+      result.elsewhere.push_back(id);
+      continue;
+    }
+    if (held.commands == after.commands && held.functions == after.functions) continue;
+    result.changed = true;
+    if (!counted) {
+      // Counted against what the editors hold: the list install wrote.
+      counted = true;
+      SyntaxInput before;
+      before.commands = held.commands;
+      before.functions = held.functions;
+      const std::set<std::u16string> old_keywords = AllKeywords(before);
+      std::set_difference(new_keywords.begin(), new_keywords.end(), old_keywords.begin(),
+                          old_keywords.end(), std::back_inserter(result.added));
+      std::set_difference(old_keywords.begin(), old_keywords.end(), new_keywords.begin(),
+                          new_keywords.end(), std::back_inserter(result.removed));
+    }
     EditorSetup setup;
     setup.folders = folders;
+    setup.base_folder = base;
     setup.extensions = follower.extensions;
     setup.notepadpp_dir = follower.notepadpp_dir;
     setup.keywords = after;
@@ -138,23 +171,24 @@ FollowResult FollowDownload(const std::optional<SyntaxInput>& before, const Synt
       continue;
     }
     setup.dry_run = false;
+    const std::vector<std::optional<std::string>> kept = BytesOf(follower.files);
     const InstallReport done = InstallEditors({follower.editor}, setup);
     if (done.ok) {
       result.updated.push_back(id);
       continue;
     }
-    // A file could not be written: the ones that were go back to the old
-    // list, as install of it writes them.
+    // A file could not be written: the ones that were go back to the list
+    // the editor held, as install of it writes them.
     std::string why = WhyFailed(done);
-    if (!before) {
-      result.failed.push_back({id, why + "; its files written before hold the new keywords"});
-      continue;
-    }
-    setup.keywords = *before;
-    setup.keywords.extensions = setup.extensions;
-    setup.keywords.case_sensitive = follower.case_sensitive;
-    if (!InstallEditors({follower.editor}, setup).ok) {
-      why += "; its files could not all be put back to the old keywords";
+    if (BytesOf(follower.files) != kept) {
+      setup.keywords.version = held.version;
+      setup.keywords.commands = held.commands;
+      setup.keywords.functions = held.functions;
+      setup.base_folder = held.base_folder;
+      InstallEditors({follower.editor}, setup);
+      if (BytesOf(follower.files) != kept) {
+        why += "; its files could not all be put back to the old keywords";
+      }
     }
     result.failed.push_back({id, why});
   }
@@ -162,7 +196,19 @@ FollowResult FollowDownload(const std::optional<SyntaxInput>& before, const Synt
 }
 
 std::string FollowLine(const FollowResult& result) {
-  if (!result.changed || (result.updated.empty() && result.failed.empty())) return {};
+  std::string elsewhere;
+  if (!result.elsewhere.empty()) {
+    elsewhere = "editors left as they are: ";
+    for (size_t i = 0; i < result.elsewhere.size(); ++i) {
+      elsewhere += (i ? ", " : "") + result.elsewhere[i];
+    }
+    elsewhere += " (installed from " + result.elsewhere_folder + ", not from this folder)";
+  }
+  if (!result.changed || (result.updated.empty() && result.failed.empty())) return elsewhere;
+  // The record could not be read: no editor was looked at.
+  if (result.updated.empty() && result.failed.size() == 1 && result.failed[0].editor == kAll) {
+    return "editors not updated: " + result.failed[0].why;
+  }
   std::string line = "editors updated: ";
   if (result.updated.empty()) line += "none";
   for (size_t i = 0; i < result.updated.size(); ++i) line += (i ? ", " : "") + result.updated[i];
@@ -185,6 +231,7 @@ std::string FollowLine(const FollowResult& result) {
       line += (i ? "; " : "") + result.failed[i].editor + " (" + result.failed[i].why + ")";
     }
   }
+  if (!elsewhere.empty()) line += "; " + elsewhere;
   return line;
 }
 

@@ -54,18 +54,60 @@ std::string Block(const std::vector<std::string>& command,
   return block.str();
 }
 
+// Where the user's own server table stands, written as a table of its
+// own ("[language-server.qvxkeywords]" up to the next table's header or the
+// end): its first byte and its end; nullopt when it is written otherwise.
+std::optional<std::pair<std::size_t, std::size_t>> OwnServerTable(const std::string& text) {
+  const std::string wanted = std::string("[language-server.") + kLanguageServerName + "]";
+  std::optional<std::pair<std::size_t, std::size_t>> table;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t eol = text.find('\n', at);
+    eol = eol == std::string::npos ? text.size() : eol + 1;
+    const std::size_t first = text.find_first_not_of(" \t", at);
+    if (first < eol && text[first] == '[') {
+      if (table && table->second == std::string::npos) table->second = at;
+      std::string header;
+      for (std::size_t i = first; i < eol && text[i] != '#'; ++i) {
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '"' && text[i] != '\r' &&
+            text[i] != '\n') {
+          header += text[i];
+        }
+      }
+      if (header == wanted) {
+        if (table) return std::nullopt;  // twice: not a file toml++ reads anyway
+        table = std::make_pair(at, std::string::npos);
+      }
+    }
+    at = eol;
+  }
+  if (table && table->second == std::string::npos) table->second = text.size();
+  return table;
+}
+
 std::optional<std::vector<Splice>> AddServer(const std::optional<std::string>& current,
                                              const std::vector<std::string>& command,
-                                             const std::vector<std::string>& extensions,
+                                             const std::vector<std::string>& extensions, bool force,
                                              std::string* err) {
   const std::string text = current.value_or("");
   std::optional<toml::table> user = ParseToml(text, err);
   if (!user) return std::nullopt;
-  // The user's own server or language of these names wins; install never
-  // takes them apart.
+  // The user's own server of this name wins; with --force its table is
+  // taken over whole (it goes into the splice, to come back at uninstall).
+  std::vector<Splice> splices;
   if ((*user)["language-server"][kLanguageServerName]) {
-    if (err != nullptr) *err = "it defines the language server \"qvxkeywords\" itself";
-    return std::nullopt;
+    const auto table = force ? OwnServerTable(text) : std::nullopt;
+    if (!table) {
+      if (err != nullptr) {
+        *err = force ? "it defines the language server \"qvxkeywords\" itself, in a form "
+                       "install can't take over"
+                     : "it defines the language server \"qvxkeywords\" itself";
+      }
+      return std::nullopt;
+    }
+    std::string note = std::string("# qvxkeywords-cli: the user's [language-server.") +
+                       kLanguageServerName + "] stood here; uninstall puts it back\n";
+    splices.push_back(
+        {table->first, text.substr(table->first, table->second - table->first), std::move(note)});
   }
   if (DefinesLanguage(*user)) {
     if (err != nullptr) *err = "it defines the language \"qvxbasic\" itself";
@@ -82,7 +124,7 @@ std::optional<std::vector<Splice>> AddServer(const std::optional<std::string>& c
     for (char c : inserted) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     inserted = crlf;
   }
-  const std::vector<Splice> splices{{text.size(), "", inserted}};
+  splices.push_back({text.size(), "", inserted});
   // The whole must still read as TOML, with the language and its server.
   const std::optional<toml::table> check = ParseToml(ApplySplices(text, splices), nullptr);
   if (!check || !(*check)["language-server"][kLanguageServerName] || !DefinesLanguage(*check)) {
@@ -121,9 +163,9 @@ SharedEntry HelixServerEntry(const std::vector<std::string>& command,
                              const std::vector<std::string>& extensions) {
   SharedEntry entry;
   entry.what = "the language server";
-  entry.add = [command, extensions](const std::optional<std::string>& current, bool,
+  entry.add = [command, extensions](const std::optional<std::string>& current, bool force,
                                     std::string* err) {
-    return AddServer(current, command, extensions, err);
+    return AddServer(current, command, extensions, force, err);
   };
   entry.take_out = TakeOutBlock;
   return entry;

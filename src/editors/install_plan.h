@@ -47,6 +47,14 @@ struct EditorSetup {
   // working folder whose name is not UTF-8); said once per editor.
   std::string lsp_skipped;
   int code_timeout_ms = 60000;  // how long VS Code's command line may take
+  // The base folder the keywords were read from, absolute (NormalBaseFolder
+  // in install_record.h): a download into it is followed, one into another
+  // folder is not. Empty: not known.
+  std::string base_folder;
+  // Called after each step that changed a file or the record on the way
+  // (tests stop the run there to prove every point recoverable); unset in
+  // the programs.
+  std::function<void()> on_step = {};
 };
 
 // Whether `extension` can name files: 1 to 32 ASCII letters, digits, "_",
@@ -95,6 +103,14 @@ struct SharedEntry {
   // What the changes `add` made take from the editor's other modes; unset
   // when an entry takes nothing.
   std::function<std::vector<TakenOver>(const std::vector<Splice>& splices)> taken_over = {};
+  // For --force on an entry the user changed since install wrote it: the
+  // changes that take it out of `current` and put back what install took
+  // over from the user, as `recorded` (the splices install made) notes it.
+  // Unset: `take_out`, and each recorded splice whose inserted text is still
+  // found whole is undone.
+  std::function<std::optional<std::vector<Splice>>(
+      const std::string& current, const std::vector<Splice>& recorded, std::string* err)>
+      give_back = {};
 };
 
 using MakeBytes = std::function<std::optional<std::string>(std::string* err)>;

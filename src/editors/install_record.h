@@ -4,7 +4,10 @@
 // a file of the user's, the folders install made, and each editor's choices.
 // The record is written after every step under an exclusive lock held for
 // the whole command, so a killed install leaves a record that uninstall can
-// finish from, and two installs at once wait for each other.
+// finish from, and two installs at once wait for each other. Its last line
+// counts the lines before it and holds their checksum: a record cut short,
+// changed by hand or of another program is refused whole, and nothing that
+// depends on it is touched.
 #pragma once
 
 #include <map>
@@ -31,6 +34,14 @@ struct RecordedFile {
   std::vector<std::string> sums;
 };
 
+// The keyword list an editor's files were last written from, and the base
+// folder it came from.
+struct HeldList {
+  std::string base_folder;  // absolute, without a final "/"; empty: not known
+  std::u16string version;
+  std::vector<std::u16string> commands, functions;
+};
+
 struct RecordedEntry {
   std::string editor;
   std::vector<EntryState> states;  // one, or two during a change
@@ -47,8 +58,14 @@ class InstallRecord {
   // record. `make`: the record's folder is made when missing (install),
   // noting the folders it took; otherwise a missing record is an empty one.
   // A record outside the home folder is neither locked nor written. False,
-  // with `err` set, when the lock or the record can't be had.
+  // with `err` set, when the lock or the record can't be had, or the record
+  // is not whole (then nothing was changed).
   bool Open(bool make, std::string* err);
+
+  // Reads the record without taking the lock, for a look at what it notes
+  // (the record is only ever replaced whole). A missing record is an empty
+  // one. False, with `err` set, as Open().
+  bool Peek(std::string* err);
 
   // Writes the record now. False, with `err` set, when it could not be
   // written; the old record then stays.
@@ -61,6 +78,10 @@ class InstallRecord {
 
   const std::string& path() const { return path_; }
   bool kept() const { return kept_; }
+  // Whether a record stood at its place when it was opened.
+  bool existed() const { return existed_; }
+  // Whether Tidy() removed the record.
+  bool removed() const { return removed_; }
 
   std::set<std::string> folders;  // the folders install made
   std::map<std::string, RecordedFile> files;
@@ -69,6 +90,8 @@ class InstallRecord {
   std::set<std::string> case_sensitive;  // editors given keywords that match in their case only
   // The editors installed, with the extensions they were given.
   std::map<std::string, std::vector<std::string>> installed;
+  // Each installed editor's keyword list and the folder it was read from.
+  std::map<std::string, HeldList> held;
 
  private:
   bool Read(std::string* err);
@@ -77,10 +100,23 @@ class InstallRecord {
   std::string path_;
   std::string lock_path_;
   bool kept_ = false;  // inside the home, so written
+  bool existed_ = false;
+  bool removed_ = false;
+  bool swept_ = false;             // the record's folder was swept of leftovers
+  std::vector<std::string> made_;  // the folders Open() made for the record
   UniqueFd lock_;
 };
 
 // The checksum (SHA-256, in hex) the record keeps for `bytes`.
 std::string RecordSum(std::string_view bytes);
+
+// The base folder the record notes for the installed editors, when they
+// all name the same one; nullopt otherwise, or when there is no whole
+// record.
+std::optional<std::string> RecordedBaseFolder(const UserFolders& folders);
+
+// A base folder as the record notes it: absolute (from the working
+// directory), without "." or ".." parts or a final "/".
+std::string NormalBaseFolder(const std::string& folder);
 
 }  // namespace qvx

@@ -297,6 +297,30 @@ std::optional<std::vector<Splice>> TakeOutServer(const std::string& text, std::s
   return std::vector<Splice>{{from, text.substr(from, to - from), ""}};
 }
 
+// With --force on a server entry the user changed since install wrote it:
+// when install had taken over the user's own server of that name (its
+// value is in the recorded splice), that value comes back in place of the
+// entry; otherwise the entry goes.
+std::optional<std::vector<Splice>> GiveBackServer(const std::string& text,
+                                                  const std::vector<Splice>& recorded,
+                                                  std::string* err) {
+  const bool took_over = recorded.size() == 1 && recorded.front().at != 0 &&
+                         recorded.front().removed.find_first_not_of(" \t\r\n") != std::string::npos;
+  if (!took_over) return TakeOutServer(text, err);
+  if (!CheckJson(text, err)) return std::nullopt;
+  const std::size_t start = SkipBlanks(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  if (start >= text.size() || text[start] != '{') return std::vector<Splice>{};
+  const Object top = ScanObject(text, start);
+  const Member* servers = Find(top, "servers");
+  if (servers == nullptr || text[servers->value_begin] != '{') return std::vector<Splice>{};
+  const Object list = ScanObject(text, servers->value_begin);
+  const Member* own = Find(list, kKateServer);
+  if (own == nullptr) return std::vector<Splice>{};
+  return std::vector<Splice>{{own->value_begin,
+                              text.substr(own->value_begin, own->value_end - own->value_begin),
+                              recorded.front().removed}};
+}
+
 }  // namespace
 
 SharedEntry KateServerEntry(const std::vector<std::string>& command) {
@@ -324,6 +348,7 @@ SharedEntry KateServerEntry(const std::vector<std::string>& command) {
     return splices;
   };
   entry.take_out = TakeOutServer;
+  entry.give_back = GiveBackServer;
   return entry;
 }
 

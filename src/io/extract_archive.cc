@@ -86,10 +86,10 @@ struct Run {
 // entry may write: the download's lock and temporary files, and the
 // temporary files of the file writer.
 bool IsKeptName(const Run& run, std::string_view file_name) {
-  if (IsTemporaryName(file_name, kReplacementPattern)) return true;
+  if (IsTemporaryName(file_name)) return true;
   for (size_t i = 0; i < run.options.kept_count; ++i) {
     const char* kept = run.options.kept_names[i];
-    if (kept != nullptr && IsTemporaryName(file_name, kept)) return true;
+    if (kept != nullptr && file_name == kept) return true;
   }
   return false;
 }
@@ -170,7 +170,7 @@ EntryEnd WriteEntry(Run& run, archive_entry* entry, const std::string& name) {
     }
   }
   // Leftovers of a run that was killed while it wrote into this folder.
-  if (run.swept.insert(folder).second) RemoveTemporaryFiles(folder, kReplacementPattern);
+  if (run.swept.insert(folder).second) RemoveTemporaryFiles(folder);
 
   FileReplacement replacement;
   std::string why;

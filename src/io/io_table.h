@@ -95,8 +95,8 @@ typedef struct QvxIoExtractOptions {
   /* The settings file in use (NULL or "": none): never replaced. */
   const char* settings_file;
   /* File names (the last part of a path) that no entry may write anywhere in
-   * the tree: the download's lock file and temporary files. Six "X" at the
-   * end of a name stand for any six letters or digits, as in mkstemp. */
+   * the tree, matched exactly: the download's lock file. The program's
+   * temporary files (base/temporary_files.h) are never written either. */
   const char* const* kept_names;
   size_t kept_count;
   /* When not NULL, receives the counts, also of an unpacking that stopped. */

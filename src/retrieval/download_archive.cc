@@ -20,20 +20,17 @@ namespace qvx {
 
 namespace {
 
-// The transfer's temporary file beside the archive.
-constexpr char kDownloadFilePattern[] = ".QVXmaster.zip-XXXXXX";
-
 // A new, empty file for the transfer in `folder` (a native path ending with
 // "/", or empty), with the permissions a new file gets. Its name, or empty
 // with `result` saying why when it can't be made.
 std::string NewDownloadFile(const std::string& folder, DownloadResult& result) {
-  std::string name = folder + kDownloadFilePattern;
-  UniqueFd file(::mkostemp(name.data(), O_CLOEXEC));
-  if (!file.valid()) {
+  std::string name, why;
+  UniqueFd file;
+  if (!MakeTemporaryFile(folder, &file, &name, &why)) {
     const int error = errno;
     result.failure.cause =
         error == ENOSPC || error == EDQUOT ? FailureCause::kDiskFull : FailureCause::kFile;
-    result.reason = "cannot create the archive file: " + ErrnoText(error);
+    result.reason = "cannot create the archive file: " + why;
     return {};
   }
   const mode_t mask = ::umask(0);
@@ -120,22 +117,20 @@ DownloadResult DownloadArchive(const DownloadRequest& request) {
     result.reason = lock.Reason();
     return result;
   }
-  // Leftovers of a download or unpacking that was killed: no other run
-  // writes here while the lock is held.
-  RemoveTemporaryFiles(folder, kDownloadFilePattern);
-  RemoveTemporaryFiles(folder, kReplacementPattern);
+  // Leftovers of a download or unpacking that was killed here: the
+  // program's temporary files that no running process holds.
+  RemoveTemporaryFiles(folder);
   if (!FetchArchive(request.url, folder, archive_name, request.fetch, result)) return result;
   if (request.on_fetched) request.on_fetched();
 
   result.step = DownloadStep::kUnpack;
-  // No entry may write the lock file or a transfer's temporary file, in
-  // this folder or below it.
+  // No entry may write the lock file, in this folder or below it (nor,
+  // anywhere, a file of the temporary name).
   ExtractOptions unpack;
   unpack.on_entry = request.on_entry;
   unpack.settings_file = request.settings_file;
   unpack.counts = &result.counts;
   unpack.kept_names.push_back(kDownloadLockName);
-  unpack.kept_names.push_back(kDownloadFilePattern);
   // Cancelled, or stopped part-way: the files not yet replaced keep their
   // old content, and no refresh follows.
   if (!ExtractArchive(result.archive_path, request.base_folder, unpack, &result.failure,

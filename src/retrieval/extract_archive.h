@@ -43,8 +43,7 @@ struct ExtractOptions {
   // spelling, is passed over, as one whose target is the archive itself.
   std::string settings_file;
   // File names (the last part of a path) that no entry may write anywhere in
-  // the tree, such as the download's lock file; six "X" at the end of a name
-  // stand for any six letters or digits, as mkstemp makes them.
+  // the tree, matched exactly, such as the download's lock file.
   std::vector<std::string> kept_names;
 };
 
@@ -55,7 +54,7 @@ struct ExtractOptions {
 // Absolute names and names with a ".." part are passed over, and so is an
 // entry whose target is the archive file itself or the settings file in
 // use, or whose file name is one of `kept_names` or a temporary file of the
-// file writer (".qvx-XXXXXX"). Names flagged as UTF-8 are read as UTF-8,
+// file writer (temporary_files.h). Names flagged as UTF-8 are read as UTF-8,
 // all others as code page 437, as the ZIP format defines; an entry whose
 // name can't be converted is passed over (and counted) and the next one
 // follows. A missing or non-ZIP file unpacks nothing.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -223,6 +224,10 @@ TEST_F(FollowDownloadTest, AFileThatCannotBeWrittenPutsTheEditorBackWhole) {
                                0),
             0u)
       << download.err;
+  // The real reason, and no claim that the kept files could not be put back.
+  EXPECT_NE(download.err.find(": no space left on device"), std::string::npos) << download.err;
+  EXPECT_EQ(download.err.find("could not all be put back"), std::string::npos) << download.err;
+  EXPECT_EQ(download.err.find("summary"), std::string::npos) << download.err;
   EXPECT_EQ(Read(Home(kGeanyFiletype)), filetype);
   EXPECT_EQ(Read(Home(".config/geany/tags/qvxbasic.bas.tags")), tags);
   EXPECT_TRUE(Names(Read(Home(kVimSyntax)), "newword"));
@@ -265,6 +270,82 @@ TEST(CliDownloadCommand, SaysWhatTheDownloadCommandGives) {
   EXPECT_EQ(run.err, "qvxkeywords-cli: " + result.follow_line + "\n");
   EXPECT_NE(cli_side.VimSyntax().find("NEWWORD"), std::string::npos);
   EXPECT_EQ(cli_side.VimSyntax(), command_side.VimSyntax());
+}
+
+// A download into a folder the editors were not installed from leaves
+// every installed file as it was, and one line says so.
+TEST_F(FollowDownloadTest, ADownloadIntoAnotherFolderLeavesTheEditorsAlone) {
+  ASSERT_EQ(Cli({"install", "vim", "neovim"}).status, 0);
+  fs::create_directories(dir_ / "other" / kSub);  // the archive holds no folder entries
+  std::map<std::string, std::string> before;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_ / "home")) {
+    if (entry.is_regular_file()) before[entry.path()] = Read(entry.path());
+  }
+  const test::CliRun download =
+      test::RunCli({"download", "-q", "--url", server_.Http() + "/files/follow.zip", "--folder",
+                    (dir_ / "other").string()},
+                   dir_.path());
+  EXPECT_EQ(download.status, 0) << download.err << download.out;
+  EXPECT_EQ(download.err,
+            "qvxkeywords-cli: editors left as they are: vim, neovim (installed from " +
+                (dir_ / "base").string() + ", not from this folder)\n");
+  std::map<std::string, std::string> after;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_ / "home")) {
+    if (entry.is_regular_file()) after[entry.path()] = Read(entry.path());
+  }
+  EXPECT_EQ(after, before);
+}
+
+// What changed is counted against the list the editors hold, not against
+// the folder's list before the download, which the user may have changed.
+TEST_F(FollowDownloadTest, CountsAreAgainstWhatTheEditorsHold) {
+  ASSERT_EQ(Cli({"install", "vim"}).status, 0);
+  Sources changed = kOld;
+  changed.commands.push_back("HANDWORD");
+  for (const test::ZipEntry& file : SourceFiles(changed))
+    dir_.Write("base/" + file.name, file.data);
+  const test::CliRun download = Download();
+  EXPECT_EQ(download.err,
+            "qvxkeywords-cli: editors updated: vim "
+            "(2 keywords new: NEWFUNC, NEWWORD; 1 gone: OLDWORD)\n");
+}
+
+// Without --folder and without a settings file, the folder install was run
+// on is the one the commands use.
+TEST_F(FollowDownloadTest, WithoutFolderTheInstalledFolderIsUsed) {
+  ASSERT_EQ(Cli({"install", "vim"}).status, 0);
+  fs::create_directories(dir_ / "elsewhere");
+  const test::CliRun download = test::RunCli(
+      {"download", "-q", "--url", server_.Http() + "/files/follow.zip"}, dir_ / "elsewhere");
+  EXPECT_EQ(download.status, 0) << download.err;
+  EXPECT_EQ(download.err,
+            "qvxkeywords-cli: editors updated: vim "
+            "(2 keywords new: NEWFUNC, NEWWORD; 1 gone: OLDWORD)\n");
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere/QVXmaster.zip"));
+  EXPECT_TRUE(fs::exists(dir_ / "base/QVXmaster.zip"));
+}
+
+// The download's sweep takes only a leftover of the program's exact
+// temporary name, in the base folder and the tree it writes into.
+TEST_F(FollowDownloadTest, TheDownloadSweepsOnlyItsOwnLeftovers) {
+  const char* const near_misses[] = {".qvx-todo12",
+                                     ".qvx-my.txt",
+                                     ".QVXmaster.zip-backup",
+                                     ".QVXmaster.zip-AbC123",
+                                     ".qvxkeywords-partial-0123456789ABCDEF",
+                                     ".qvxkeywords-partial-0123456789abcdef0"};
+  const std::string tree = std::string("base/") + kSub;
+  for (const std::string& folder : {std::string("base/"), tree}) {
+    for (const char* name : near_misses) dir_.Write(folder + name, "mine");
+    dir_.Write(folder + ".qvxkeywords-partial-0123456789abcdef", "left by a killed run");
+  }
+  EXPECT_EQ(Download().status, 0);
+  for (const std::string& folder : {std::string("base/"), tree}) {
+    for (const char* name : near_misses) {
+      EXPECT_EQ(Read(dir_ / folder / name), "mine") << folder << name;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / folder / ".qvxkeywords-partial-0123456789abcdef")) << folder;
+  }
 }
 
 }  // namespace

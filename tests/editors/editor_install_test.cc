@@ -342,10 +342,14 @@ TEST_F(EditorInstallTest, KilledAtAnyStepUninstallRestoresTheHome) {
         ASSERT_TRUE(InstallEditors(editors, setup_).ok);
       }
       const test::ChildEnd end = test::RunInChild([&] {
-        ::setenv("QVXKEYWORDS_TEST_KILL_AT", std::to_string(step).c_str(), 1);
-        return removing                             ? UninstallEditors({}, setup_).ok ? 0 : 1
-               : InstallEditors(editors, setup_).ok ? 0
-                                                    : 1;
+        EditorSetup stopped = setup_;
+        int steps_left = step;
+        stopped.on_step = [&steps_left] {
+          if (--steps_left == 0) ::raise(SIGKILL);
+        };
+        return removing                              ? UninstallEditors({}, stopped).ok ? 0 : 1
+               : InstallEditors(editors, stopped).ok ? 0
+                                                     : 1;
       });
       const bool killed = end.signal == SIGKILL;
       EXPECT_TRUE(killed || end.ExitedWith(0)) << step;

@@ -137,13 +137,14 @@ TEST_F(DownloadArchiveTest, OneDownloadPerFolderAtATime) {
 // written, so the lock holds all through the unpacking; the temporary files
 // of a download or unpacking that was killed are removed while it is held.
 TEST_F(DownloadArchiveTest, NoEntryTakesTheLockAndLeftoversOfKilledRunsGo) {
-  test::WriteZip(root_ / "hostile.zip",
-                 {test::File(".QVXmaster.zip.lock", "taken"), test::File(".QVXmaster.zip-AbCdEf"),
-                  test::File("after.txt", "a")});
+  test::WriteZip(root_ / "hostile.zip", {test::File(".QVXmaster.zip.lock", "taken"),
+                                         test::File(".qvxkeywords-partial-00000000000000aa"),
+                                         test::File("after.txt", "a")});
   server_.Put("hostile.zip", ReadFileBytes(root_ / "hostile.zip"));
   request_.base_folder = FromUtf8(base_) + u"/";
   request_.url = FromUtf8(server_.Http() + "/files/hostile.zip");
-  for (const char* leftover : {".QVXmaster.zip-Xy12Zz", ".qvx-Qw34Er", ".QVXmaster.zip-short"}) {
+  for (const char* leftover :
+       {".qvxkeywords-partial-0123456789abcdef", ".QVXmaster.zip-Xy12Zz", ".qvx-Qw34Er"}) {
     test::WriteFileBytes(base_ + "/" + leftover, "left by a killed run");
   }
   int second_held = 0;
@@ -153,8 +154,8 @@ TEST_F(DownloadArchiveTest, NoEntryTakesTheLockAndLeftoversOfKilledRunsGo) {
   };
   EXPECT_TRUE(Download());
   EXPECT_EQ(second_held, 0);
-  EXPECT_EQ(ListTree(base_),
-            (std::set<std::string>{".QVXmaster.zip-short", "QVXmaster.zip", "after.txt"}));
+  EXPECT_EQ(ListTree(base_), (std::set<std::string>{".QVXmaster.zip-Xy12Zz", ".qvx-Qw34Er",
+                                                    "QVXmaster.zip", "after.txt"}));
 }
 
 TEST_F(DownloadArchiveTest, AMissingBaseFolderFailsWithoutARequestAndUnpacksNothing) {

@@ -276,22 +276,28 @@ TEST_F(ExtractArchiveTest, AReplacedFileKeepsItsOwner) {
 // No entry writes a file named like the program's own: the names it is told
 // to keep (the download's lock), anywhere in the tree, and the file writer's
 // temporary files. The writer's leftovers in a folder it writes into, from
-// a run that was killed, are removed; only regular files of that pattern.
+// a run that was killed, are removed: only regular files of exactly the
+// temporary name; a near miss is the user's.
 TEST_F(ExtractArchiveTest, KeptNamesAreNeverWrittenAndLeftoversAreRemoved) {
+  const std::string leftover = ".qvxkeywords-partial-0123456789abcdef";
   ASSERT_EQ(::mkdir((base_ + "/d").c_str(), 0755), 0);
   test::WriteFileBytes(base_ + "/.lock", "held");
-  test::WriteFileBytes(base_ + "/d/.qvx-Ab12Cd", "a killed run's leftover");
-  test::WriteFileBytes(base_ + "/d/.qvx-short", "not the pattern");
-  ASSERT_EQ(::mkdir((base_ + "/d/.qvx-Folder").c_str(), 0755), 0);
-  ASSERT_EQ(::symlink("x", (base_ + "/d/.qvx-LinkXx").c_str()), 0);
+  test::WriteFileBytes(base_ + "/d/" + leftover, "a killed run's leftover");
+  test::WriteFileBytes(base_ + "/d/.qvx-Ab12Cd", "the user's");
+  test::WriteFileBytes(base_ + "/d/.qvxkeywords-partial-short", "not the pattern");
+  ASSERT_EQ(::mkdir((base_ + "/d/.qvxkeywords-partial-00000000000000aa").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("x", (base_ + "/d/.qvxkeywords-partial-00000000000000bb").c_str()), 0);
   test::WriteZip(archive_, {File(".lock", "taken"), File("d/.lock", "taken"),
-                            File("d/.qvx-Zz99Yy", "posing as a leftover"), File("d/f.txt", "f")});
+                            File("d/.qvxkeywords-partial-00000000000000cc", "posing as a leftover"),
+                            File("d/f.txt", "f")});
   ExtractOptions options;
   options.kept_names = {".lock"};
   EXPECT_TRUE(ExtractArchive(FromUtf8(archive_), FromUtf8(base_) + u"/", options));
   EXPECT_EQ(ReadFileBytes(base_ + "/.lock"), "held");
   EXPECT_EQ(BaseTree(),
-            (Tree{".lock", "d/", "d/.qvx-Folder/", "d/.qvx-LinkXx@", "d/.qvx-short", "d/f.txt"}));
+            (Tree{".lock", "d/", "d/.qvx-Ab12Cd", "d/.qvxkeywords-partial-00000000000000aa/",
+                  "d/.qvxkeywords-partial-00000000000000bb@", "d/.qvxkeywords-partial-short",
+                  "d/f.txt"}));
 }
 
 TEST_F(ExtractArchiveTest, ADamagedCompressedEntryLeavesNoFile) {

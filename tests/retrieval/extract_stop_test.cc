@@ -113,7 +113,7 @@ TEST_F(ExtractStopTest, AKillInsideALargeEntryKeepsTheOldFile) {
   EXPECT_EQ(end.signal, SIGKILL);
   EXPECT_EQ(ReadFileBytes(base_ + "/big.txt"), "the old file");
   for (const std::string& name : ListTree(base_)) {
-    EXPECT_TRUE(name == "big.txt" || name.rfind(".qvx-", 0) == 0) << name;
+    EXPECT_TRUE(name == "big.txt" || name.rfind(".qvxkeywords-partial-", 0) == 0) << name;
   }
   // The next unpacking into the folder removes what the killed one left.
   test::WriteZip(archive_, {test::File("big.txt", "new")});
