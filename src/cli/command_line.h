@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "editors/completion_files.h"
 #include "editors/editor_install.h"
-#include "editors/syntax_file.h"
+#include "editors/formats/completion_files.h"
+#include "editors/formats/syntax_file.h"
 
 namespace qvx {
 

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <vector>
 
-#include "editors/syntax_file.h"
+#include "editors/formats/syntax_file.h"
 #include "keywords/collect_keywords.h"
 #include "keywords/diff_keywords.h"
 

@@ -10,8 +10,8 @@
 #include "cli/result_text.h"
 #include "cli/source_keywords.h"
 #include "cli/write_output.h"
-#include "editors/completion_files.h"
 #include "editors/editor_install.h"
+#include "editors/formats/completion_files.h"
 
 namespace qvx {
 namespace {

@@ -17,7 +17,7 @@
 #include "base/file_io.h"
 #include "base/replace_file.h"
 #include "base/text_codec.h"
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 #include "editors/install_record.h"
 
 namespace qvx {

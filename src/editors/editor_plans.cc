@@ -3,12 +3,12 @@
 // `Editor`.
 #include <filesystem>
 
-#include "editors/completion_files.h"
 #include "editors/editor_table.h"
+#include "editors/formats/completion_files.h"
+#include "editors/formats/syntax_file.h"
 #include "editors/geany_extensions.h"
 #include "editors/install_plan.h"
 #include "editors/lsp_setup.h"
-#include "editors/syntax_file.h"
 
 namespace qvx {
 namespace {

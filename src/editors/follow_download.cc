@@ -8,8 +8,8 @@
 
 #include "base/file_io.h"
 #include "base/text_codec.h"
-#include "editors/completion_files.h"
 #include "editors/editor_install.h"
+#include "editors/formats/completion_files.h"
 #include "editors/install_record.h"
 
 namespace qvx {

@@ -12,7 +12,7 @@
 
 #include "base/error_text.h"
 #include "base/replace_file.h"
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 
 namespace qvx {
 namespace {

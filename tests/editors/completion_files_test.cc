@@ -1,4 +1,4 @@
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 
 #include <gtest/gtest.h>
 

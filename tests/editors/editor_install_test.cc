@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 #include "support/child_process.h"
 #include "support/full_disk.h"
 #include "support/skip.h"

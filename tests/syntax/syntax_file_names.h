@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "editors/syntax_file.h"
+#include "editors/formats/syntax_file.h"
 
 namespace qvx {
 

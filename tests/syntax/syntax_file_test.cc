@@ -1,4 +1,4 @@
-#include "editors/syntax_file.h"
+#include "editors/formats/syntax_file.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <QJsonObject>
 #include <cstdio>
 
-#include "editors/syntax_file.h"
+#include "editors/formats/syntax_file.h"
 #include "syntax/syntax_file_names.h"
 
 namespace {

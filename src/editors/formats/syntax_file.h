@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "editors/syntax_input.h"
+#include "editors/formats/syntax_input.h"
 
 namespace qvx {
 

@@ -1,8 +1,8 @@
-#include "editors/syntax_file.h"
+#include "editors/formats/syntax_file.h"
 
 #include <array>
 
-#include "editors/syntax_writers.h"
+#include "editors/formats/syntax_writers.h"
 
 namespace qvx {
 namespace {

@@ -2,7 +2,7 @@
 // keyword pattern, mapped to the styles def:keyword and def:builtin.
 #include <QXmlStreamWriter>
 
-#include "editors/syntax_writers.h"
+#include "editors/formats/syntax_writers.h"
 
 namespace qvx::syntax {
 namespace {

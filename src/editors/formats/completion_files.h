@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editors/syntax_file.h"
-#include "editors/syntax_input.h"
+#include "editors/formats/syntax_file.h"
+#include "editors/formats/syntax_input.h"
 
 namespace qvx {
 

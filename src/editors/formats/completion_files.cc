@@ -1,4 +1,4 @@
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +8,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 
-#include "editors/keyword_patterns.h"
+#include "editors/formats/keyword_patterns.h"
 
 namespace qvx {
 namespace {
