@@ -63,13 +63,9 @@ std::vector<Follower> Followers(const UserFolders& folders, std::string* err) {
     for (const auto& [path, file] : record.files) {
       if (file.editor != id) continue;
       holds = holds || StillInstalls(path, file);
-      // The Notepad++ program folder install wrote the completion file into
-      // (it may have been named on the command line).
-      const std::filesystem::path written(path);
-      if (editor == Editor::kNotepadPlusPlus &&
-          written.filename() == kNotepadPlusPlusCompletionName &&
-          written.parent_path().filename() == "autoCompletion") {
-        follower.notepadpp_dir = written.parent_path().parent_path().string();
+      const auto folder_of = RowOf(editor).program_folder_of;
+      if (const auto folder = folder_of ? folder_of(path) : std::nullopt) {
+        follower.notepadpp_dir = folder;
       }
     }
     if (holds) followers.push_back(std::move(follower));
