@@ -51,9 +51,7 @@ int RunEditorFile(const CliRequest& request, const Settings& settings) {
   if (!keywords) return kFailed;
   const SyntaxInput input = EditorInput(*keywords, request.case_sensitive, request.extensions);
   std::string error;
-  const std::optional<std::string> bytes =
-      request.editor_file ? WriteEditorFile(*request.editor_file, input, &error)
-                          : WriteSyntaxFile(*request.format, input, &error);
+  const std::optional<std::string> bytes = request.format->write(input, &error);
   if (!bytes) {
     PrintLine(QString::fromStdString(error));
     return kFailed;

@@ -5,6 +5,8 @@
 #include <QXmlStreamReader>
 #include <vector>
 
+#include "editors/formats/output_formats.h"
+
 namespace qvx {
 namespace {
 
@@ -84,11 +86,11 @@ TEST(CompletionFilesTest, EveryFileCarriesTheStamp) {
       {"vsix", *vsix},
   };
   for (const auto& [name, bytes] : files) EXPECT_TRUE(HoldsEditorFileStamp(bytes)) << name;
-  for (const char* format : {"vim", "gtksourceview", "kate", "textmate", "sublime", "notepadpp"}) {
+  for (const OutputFormat& format : OutputFormats()) {
+    if (format.binary) continue;  // the package's files are stamped inside it
     std::string error;
-    EXPECT_TRUE(HoldsEditorFileStamp(
-        WriteSyntaxFile(*ParseSyntaxFormat(format), input, &error).value_or(error)))
-        << format << error;
+    EXPECT_TRUE(HoldsEditorFileStamp(format.write(input, &error).value_or(error)))
+        << format.name << error;
   }
   EXPECT_FALSE(HoldsEditorFileStamp(std::string(600, '#') + kEditorFileStamp));
 }
