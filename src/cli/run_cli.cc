@@ -81,10 +81,10 @@ bool RefusesBinaryOnTerminal(const CliRequest& request) {
       ::isatty(STDOUT_FILENO) != 1) {
     return false;
   }
-  PrintLine(
-      QStringLiteral("the %1 file is a ZIP archive, not text for a terminal: write it with "
-                     "-o %2, or into a pipe")
-          .arg(QLatin1String(request.format->name), QLatin1String(request.format->file_name)));
+  const QString file = QString::fromLatin1(request.format->file_name);
+  PrintLine(QStringLiteral("the %1 package is a ZIP archive, not text for a terminal: write it "
+                           "with -o FILE%2, or into a pipe")
+                .arg(QLatin1String(request.format->name), file.mid(file.lastIndexOf(u'.'))));
   return true;
 }
 

@@ -163,11 +163,18 @@ TEST_F(EditorInstallTest, SummarySaysWhatWasTakenOverAndWhatIsLeftToDo) {
   fs::create_directories(Home() / ".config/helix");
   EditorSetup dry = setup_;
   dry.dry_run = true;
+  // Every editor of the table but the four whose folders are here.
+  std::string skipped;
+  for (const EditorRow& row : EditorRows()) {
+    const std::string id = row.id;
+    if (id == "vim" || id == "kate" || id == "geany" || id == "helix") continue;
+    skipped += (skipped.empty() ? "" : ", ") + id;
+  }
+  ASSERT_NE(skipped.find("neovim, gtksourceview"), std::string::npos);
   const std::vector<std::string> expected = {
       "  vim took over *.bas from Vim's BASIC filetypes (basic, freebasic, qb64, vb)",
       "  kate took over *.bas from KSyntaxHighlighting's FreeBASIC",
-      "  skipped, as neither their programs nor their folders are here: neovim, gtksourceview, "
-      "sublime, vscode, notepadpp",
+      "  skipped, as neither their programs nor their folders are here: " + skipped,
       "  next for vim: ~/.vimrc lacks \"filetype plugin on\": add it, or Vim neither detects nor "
       "colours QVX Basic files",
       "  next for kate: Kate asks before it starts the language server for a QVX Basic file: "
