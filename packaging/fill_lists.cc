@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
       {"@QVX_COMPLETION_FORMATS@", Joined(qvx::OutputFormatNames(qvx::FormatKind::kCompletion))},
   };
   for (const auto& [key, value] : lists) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    for (size_t at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + value.size()))
       text.replace(at, key.size(), value);
   }
   if (text.find("@QVX_") != std::string::npos) {
