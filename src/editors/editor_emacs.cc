@@ -61,7 +61,9 @@ EditorPlan EmacsPlan(const EditorSetup& setup, bool removing) {
     return plan;
   }
   AddPackage(plan, JoinPath(setup.folders.home, ".emacs.d"), setup);
-  AddPackage(plan, JoinPath(setup.folders.config_home, "emacs"), setup);
+  // An XDG folder outside the home is never written, so never looked at.
+  if (setup.folders.config_home.starts_with(setup.folders.home + "/"))
+    AddPackage(plan, JoinPath(setup.folders.config_home, "emacs"), setup);
   return plan;
 }
 

@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 #include <vector>
 
+#include "editors/formats/emacs_mode.h"
 #include "editors/formats/output_formats.h"
 
 namespace qvx {
@@ -134,6 +135,25 @@ TEST(CompletionFilesTest, TagsAreSortedByBytes) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"B", "aB$", "a_b", "b", "é"}));
   EXPECT_NE(tags.find("!_TAG_FILE_SORTED\t1\t"), std::string::npos);
+}
+
+// Emacs reads the server's command and the keywords as string literals:
+// a quote, a backslash or a control character can't end one early or add
+// code after it.
+TEST(EmacsModeTest, StringLiteralsHoldAnyText) {
+  const std::pair<const char*, const char*> table[] = {
+      {"plain", "\"plain\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"c:\\x", "\"c:\\\\x\""},
+      {"\") (shell-command \"rm", "\"\\\") (shell-command \\\"rm\""},
+      {"tab\there\x1b\x7f", "\"tab\\011here\\033\\177\""},
+      {"é", "\"é\""},
+  };
+  for (const auto& [text, literal] : table) EXPECT_EQ(ElispString(text), literal) << text;
+  const std::string autoloads = WriteEmacsAutoloads({"bas", "c++"}, {"/p/q\"x", "lsp"});
+  EXPECT_NE(autoloads.find("(regexp-quote \"c++\")"), std::string::npos);
+  EXPECT_NE(autoloads.find("(\"/p/q\\\"x\" \"lsp\")"), std::string::npos);
+  EXPECT_EQ(WriteEmacsAutoloads({"bas"}, {}).find("eglot"), std::string::npos);
 }
 
 }  // namespace
