@@ -22,11 +22,11 @@ EditorPlan GtkSourceViewPlan(const EditorSetup& setup, bool) {
   return plan;
 }
 
-// Mousepad's default colour scheme colours almost nothing; the others
-// colour keywords as they are.
+// Mousepad starts without a colour scheme and so colours nothing, QVX Basic
+// included; GNOME Text Editor and gedit colour with their default one.
 std::string GtkSourceViewNextStep(const EditorSetup&) {
-  return "Mousepad colours keywords only with a colour scheme that has them: choose one under "
-         "View > Color Scheme (Classic, Kate, Tango, ...)";
+  return "Mousepad shows no colours until a colour scheme is chosen: choose one under View > "
+         "Color Scheme (GNOME Text Editor and gedit colour as they are)";
 }
 
 }  // namespace
