@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "editors/syntax_file.h"
+#include "editors/formats/syntax_file.h"
 
 namespace {
 

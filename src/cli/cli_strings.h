@@ -43,15 +43,13 @@ inline constexpr CommandHelp kExportHelp = {"export",
                                             "exactly the text that Export puts on the clipboard"};
 inline constexpr CommandHelp kSyntaxHelp = {"syntax FORMAT [--case-sensitive] [--extension EXT]",
                                             "a syntax file for the language \"qvxbasic\" (\"QVX\n"
-                                            "Basic\"); FORMAT is vim, gtksourceview, kate,\n"
-                                            "textmate, sublime, notepadpp, geany (Geany's\n"
-                                            "filetypes.QVXBasic.conf) or vscode (a .vsix for\n"
-                                            "code --install-extension); keywords match\n"
-                                            "ignoring case unless --case-sensitive; files of\n"
-                                            "the extension EXT (default bas) are QVX Basic"};
+                                            "Basic\"), in one of the syntax formats listed\n"
+                                            "below; keywords match ignoring case unless\n"
+                                            "--case-sensitive; files of the extension EXT\n"
+                                            "(default bas) are QVX Basic"};
 inline constexpr CommandHelp kCompletionHelp = {"completion FORMAT [--case-sensitive]",
-                                                "a completion file alone: vim (the ftplugin),\n"
-                                                "vim-tags, sublime, geany (tags) or notepadpp"};
+                                                "a completion file alone, in one of the\n"
+                                                "completion formats listed below"};
 inline constexpr CommandHelp kInstallHelp = {
     "install [EDITOR...] [--extension EXT]... [--dry-run] [--force] [--no-follow] "
     "[--notepadpp-dir DIR]",
@@ -108,6 +106,14 @@ inline constexpr CommandHelp kVerboseOptionHelp = {
 inline constexpr CommandHelp kHelpOptionHelp = {"-h, --help",
                                                 "this text; after a command, its help alone"};
 inline constexpr CommandHelp kVersionOptionHelp = {"--version", "the program's version"};
+
+// The headings of the lists the help makes from the tables of editors and
+// formats.
+inline constexpr char kSyntaxFormatsHeading[] =
+    "Formats of syntax FORMAT (the file, where it goes):";
+inline constexpr char kCompletionFormatsHeading[] =
+    "Formats of completion FORMAT (the file, where it goes):";
+inline constexpr char kEditorsHeading[] = "Editors of install and uninstall:";
 
 // The two lines `lsp` says on standard error when started on a terminal,
 // where no editor is talking to it.

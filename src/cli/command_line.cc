@@ -7,124 +7,18 @@
 #include <iterator>
 
 #include "cli/cli_strings.h"
+#include "cli/command_table.h"
 #include "editors/editor_table.h"
 
 namespace qvx {
 
 namespace {
 
-// A set of commands, one bit each.
-using CommandSet = unsigned;
-
-constexpr CommandSet Bit(CliCommand command) { return 1u << static_cast<unsigned>(command); }
-
-constexpr CommandSet Set(std::initializer_list<CliCommand> commands) {
-  CommandSet set = 0;
-  for (CliCommand command : commands) set |= Bit(command);
-  return set;
-}
-
-constexpr CommandSet kEveryCommand = ~0u;
-
-// How many words follow a command's name: exactly `arguments`, or with
-// kAny any number, or with kAtMostOne none or one.
-constexpr qsizetype kAny = -1;
-constexpr qsizetype kAtMostOne = -2;
-
-struct CommandRow {
-  const char* name;
-  CliCommand command;
-  qsizetype arguments;
-  const CommandHelp* help;
-  const char* wrong_count;  // the line for another number of words; nullptr: "takes no arguments"
-};
-
-// The commands in the help's order.
-constexpr CommandRow kCommands[] = {
-    {"download", CliCommand::kDownload, 0, &kDownloadHelp, nullptr},
-    {"list", CliCommand::kList, 0, &kListHelp, nullptr},
-    {"sort", CliCommand::kSort, 0, &kSortHelp, nullptr},
-    {"export", CliCommand::kExport, 0, &kExportHelp, nullptr},
-    {"syntax", CliCommand::kSyntax, 1, &kSyntaxHelp, "syntax takes one FORMAT"},
-    {"completion", CliCommand::kCompletion, 1, &kCompletionHelp, "completion takes one FORMAT"},
-    {"install", CliCommand::kInstall, kAny, &kInstallHelp, nullptr},
-    {"uninstall", CliCommand::kUninstall, kAny, &kUninstallHelp, nullptr},
-    {"diff", CliCommand::kDiff, 2, &kDiffHelp, "diff takes two sources, OLD and NEW"},
-    {"lsp", CliCommand::kLsp, 0, &kLspHelp, nullptr},
-    {"help", CliCommand::kHelp, kAtMostOne, &kHelpHelp, "help takes one COMMAND at most"},
-};
-
-enum class Option {
-  kSettings,
-  kFolder,
-  kUrl,
-  kOutput,
-  kQuiet,
-  kVerbose,
-  kHelp,
-  kVersion,
-  kJson,
-  kCaseSensitive,
-  kExtension,
-  kDryRun,
-  kForce,
-  kNoFollow,
-  kNotepadppDir,
-};
-
-struct OptionRow {
-  Option option;
-  const char* short_name;  // "" for none
-  const char* long_name;   // "" for none
-  const char* value;       // the value's name, or nullptr for a switch
-  CommandSet goes_with;
-  const CommandHelp* help;  // nullptr: the synopsis of its commands describes it
-};
-
-const CommandSet kInstalls = Set({CliCommand::kInstall, CliCommand::kUninstall});
-
-// Every option, the common ones first in the help's order.
-const OptionRow kOptions[] = {
-    {Option::kSettings, "", "settings", "FILE", kEveryCommand, &kSettingsOptionHelp},
-    {Option::kFolder, "", "folder", "DIR", kEveryCommand, &kFolderOptionHelp},
-    {Option::kUrl, "", "url", "URL", kEveryCommand, &kUrlOptionHelp},
-    {Option::kOutput, "o", "", "FILE",
-     kEveryCommand & ~(Set({CliCommand::kDownload, CliCommand::kLsp}) | kInstalls),
-     &kOutputOptionHelp},
-    {Option::kQuiet, "q", "quiet", nullptr, kEveryCommand, &kQuietOptionHelp},
-    {Option::kVerbose, "v", "verbose", nullptr, kEveryCommand, &kVerboseOptionHelp},
-    {Option::kHelp, "h", "help", nullptr, kEveryCommand, &kHelpOptionHelp},
-    {Option::kVersion, "", "version", nullptr, 0, &kVersionOptionHelp},
-    {Option::kJson, "", "json", nullptr, Bit(CliCommand::kList), nullptr},
-    {Option::kCaseSensitive, "", "case-sensitive", nullptr,
-     Set({CliCommand::kSyntax, CliCommand::kCompletion, CliCommand::kInstall, CliCommand::kLsp}),
-     nullptr},
-    {Option::kExtension, "", "extension", "EXT", Set({CliCommand::kSyntax, CliCommand::kInstall}),
-     nullptr},
-    {Option::kDryRun, "", "dry-run", nullptr, kInstalls, nullptr},
-    {Option::kForce, "", "force", nullptr, kInstalls, nullptr},
-    {Option::kNoFollow, "", "no-follow", nullptr, Bit(CliCommand::kInstall), nullptr},
-    {Option::kNotepadppDir, "", "notepadpp-dir", "DIR", kInstalls, nullptr},
-};
-
 const CommandRow* FindCommand(const QString& name) {
   for (const CommandRow& row : kCommands) {
     if (name == QLatin1String(row.name)) return &row;
   }
   return nullptr;
-}
-
-const CommandRow& RowOf(CliCommand command) {
-  return *std::find_if(std::begin(kCommands), std::end(kCommands),
-                       [command](const CommandRow& row) { return row.command == command; });
-}
-
-// "-o FILE", "--json": how the help and the error lines write an option.
-std::string Shown(const OptionRow& row) {
-  std::string shown = *row.long_name != '\0' ? std::string("--") + row.long_name
-                                             : std::string("-") + row.short_name;
-  if (row.value != nullptr) shown += std::string(" ") + row.value;
-  return shown;
 }
 
 // "a", "a and b", "a, b and c".
@@ -143,35 +37,14 @@ std::string OptionsOf(const CommandRow* command) {
   std::vector<std::string> own, common;
   for (const OptionRow& row : kOptions) {
     if (command == nullptr ? row.help != nullptr : (row.goes_with & Bit(command->command)) != 0) {
-      (row.goes_with == kEveryCommand || row.help != nullptr ? common : own).push_back(Shown(row));
+      (row.goes_with == kEveryCommand || row.help != nullptr ? common : own)
+          .push_back(OptionShown(row));
     }
   }
   own.insert(own.end(), common.begin(), common.end());
   std::string text;
   for (const std::string& shown : own) text += (text.empty() ? "" : ", ") + shown;
   return text;
-}
-
-// One option or command of the help: its synopsis two blanks in, what it
-// does from the 25th column, on the same line when the synopsis leaves room.
-std::string HelpRow(const CommandHelp& help) {
-  constexpr size_t kColumn = 24;
-  std::string text = std::string("  ") + help.synopsis;
-  std::string_view description = help.description;
-  bool first = true;
-  while (!description.empty()) {
-    const size_t end = std::min(description.find('\n'), description.size());
-    if (first && text.size() + 1 <= kColumn) {
-      text.append(kColumn - text.size(), ' ');
-    } else {
-      text += '\n';
-      text.append(kColumn, ' ');
-    }
-    text.append(description.substr(0, end));
-    description.remove_prefix(std::min(end + 1, description.size()));
-    first = false;
-  }
-  return text + '\n';
 }
 
 // The parser with every option, so that an option given to the wrong
@@ -247,7 +120,7 @@ bool CheckOptionsGoWith(const QCommandLineParser& parser, const CommandRow& comm
     for (const CommandRow& taker : kCommands) {
       if ((row.goes_with & Bit(taker.command)) != 0) takers.push_back(taker.name);
     }
-    const std::string name = Shown(row).substr(0, Shown(row).find(' '));
+    const std::string name = OptionShown(row).substr(0, OptionShown(row).find(' '));
     return Fail(err, takers.size() <= std::size(kCommands) / 2
                          ? name + " goes with " + Listed(takers) + " only"
                          : name + " does not go with " + command.name);
@@ -258,19 +131,15 @@ bool CheckOptionsGoWith(const QCommandLineParser& parser, const CommandRow& comm
 // syntax FORMAT and completion FORMAT, against the formats the program writes.
 bool ParseFormat(const CommandRow& command, const QStringList& words, CliRequest& request,
                  std::string* err) {
-  const std::string name = words.first().toLower().toStdString();
-  if (command.command == CliCommand::kSyntax) {
-    request.format = ParseSyntaxFormat(name);
-    if (!request.format) request.editor_file = ParseSyntaxPackage(name);
-    if (request.format || request.editor_file) return true;
-    return Fail(err, "unknown syntax format '" + words.first().toStdString() +
-                         "' (vim, gtksourceview, kate, textmate, sublime, notepadpp, geany, "
-                         "vscode)");
-  }
-  request.editor_file = ParseCompletionFormat(name);
-  if (request.editor_file) return true;
-  return Fail(err, "unknown completion format '" + words.first().toStdString() +
-                       "' (vim, vim-tags, sublime, geany, notepadpp)");
+  const FormatKind kind =
+      command.command == CliCommand::kSyntax ? FormatKind::kSyntax : FormatKind::kCompletion;
+  request.format = FindOutputFormat(kind, words.first().toLower().toStdString());
+  if (request.format != nullptr) return true;
+  std::string names;
+  for (const std::string& name : OutputFormatNames(kind))
+    names += (names.empty() ? "" : ", ") + name;
+  return Fail(err, std::string("unknown ") + command.name + " format '" +
+                       words.first().toStdString() + "' (" + names + ")");
 }
 
 // install and uninstall: EDITOR..., each named once.
@@ -432,51 +301,7 @@ std::optional<CliRequest> ParseCommandLine(const QStringList& arguments, std::st
 }
 
 const char* CommandName(CliCommand command) {
-  return command == CliCommand::kVersion ? "" : RowOf(command).name;
-}
-
-namespace {
-
-// The editors of install and uninstall, a line each, from the editors' table.
-std::string EditorsHelp() {
-  std::string text = "\nEditors of install and uninstall:\n";
-  for (const EditorRow& editor : EditorRows()) {
-    std::string line = std::string("  ") + editor.id;
-    line.resize(24, ' ');
-    text += line + editor.display + ": " + editor.gets + "\n";
-  }
-  return text;
-}
-
-}  // namespace
-
-std::string HelpText(std::optional<CliCommand> command) {
-  std::string text;
-  if (!command) {
-    text = std::string(kUsageHead) + "\nCommands:\n";
-    for (const CommandRow& row : kCommands) text += HelpRow(*row.help);
-    text += "\nOptions:\n";
-    for (const OptionRow& row : kOptions) {
-      if (row.help != nullptr) text += HelpRow(*row.help);
-    }
-    return text + EditorsHelp() + kUsageTail;
-  }
-  const CommandRow& row = RowOf(*command);
-  text = std::string("Usage: ") + kCliName + " [OPTIONS] " + row.help->synopsis + "\n\n";
-  // What it does, as one paragraph two blanks in.
-  for (const char* c = row.help->description; *c != '\0'; ++c) {
-    if (c == row.help->description || c[-1] == '\n') text += "  ";
-    text += *c;
-  }
-  text += "\n\nOptions:\n";
-  for (const OptionRow& option : kOptions) {
-    if (option.help != nullptr && (option.goes_with & Bit(*command)) != 0 &&
-        option.option != Option::kVersion) {
-      text += HelpRow(*option.help);
-    }
-  }
-  if ((Bit(*command) & kInstalls) != 0) text += EditorsHelp();
-  return text;
+  return command == CliCommand::kVersion ? "" : CommandRowOf(command).name;
 }
 
 }  // namespace qvx

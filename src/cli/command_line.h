@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "editors/completion_files.h"
 #include "editors/editor_install.h"
-#include "editors/syntax_file.h"
+#include "editors/formats/output_formats.h"
 
 namespace qvx {
 
@@ -40,8 +39,7 @@ struct CliRequest {
   bool verbose = false;                           // say which settings file was read
   bool json = false;                              // list --json
   bool case_sensitive = false;                    // syntax, completion, install, lsp
-  std::optional<SyntaxFormat> format;             // syntax: FORMAT of a syntax file
-  std::optional<EditorFile> editor_file;          // syntax geany / vscode, completion FORMAT
+  const OutputFormat* format = nullptr;           // syntax FORMAT, completion FORMAT
   std::string extension = "bas";                  // the first --extension, without the dot
   std::vector<std::string> extensions = {"bas"};  // install: every --extension
   std::vector<Editor> editors;                    // install / uninstall: EDITOR...
@@ -64,9 +62,5 @@ std::optional<CliRequest> ParseCommandLine(const QStringList& arguments, std::st
 // The name a command is given on the command line ("list"); "" for
 // --version.
 const char* CommandName(CliCommand command);
-
-// The whole help, or with `command` that command's own: its synopsis, what
-// it does and the options it takes.
-std::string HelpText(std::optional<CliCommand> command);
 
 }  // namespace qvx

@@ -12,6 +12,7 @@
 #include "cli/cli_settings.h"
 #include "cli/cli_strings.h"
 #include "cli/command_line.h"
+#include "cli/help_text.h"
 #include "cli/interrupt_scope.h"
 #include "cli/lsp/run_language_server.h"
 #include "cli/result_text.h"
@@ -81,13 +82,14 @@ int RunDiff(const CliRequest& request, const Settings& settings) {
 // A package is a ZIP archive: on a terminal it would show as escaped bytes,
 // so it goes only to a file or a pipe.
 bool RefusesBinaryOnTerminal(const CliRequest& request) {
-  if (request.editor_file != EditorFile::kVsCodePackage || request.output ||
+  if (request.format == nullptr || !request.format->binary || request.output ||
       ::isatty(STDOUT_FILENO) != 1) {
     return false;
   }
-  PrintLine(
-      QStringLiteral("the vscode package is a ZIP archive, not text for a terminal: write "
-                     "it with -o FILE.vsix, or into a pipe"));
+  const QString file = QString::fromLatin1(request.format->file_name);
+  PrintLine(QStringLiteral("the %1 package is a ZIP archive, not text for a terminal: write it "
+                           "with -o FILE%2, or into a pipe")
+                .arg(QLatin1String(request.format->name), file.mid(file.lastIndexOf(u'.'))));
   return true;
 }
 

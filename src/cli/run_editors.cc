@@ -10,8 +10,8 @@
 #include "cli/source_keywords.h"
 #include "cli/write_output.h"
 #include "commands/editor_input.h"
-#include "editors/completion_files.h"
 #include "editors/editor_install.h"
+#include "editors/formats/completion_files.h"
 #include "editors/install_record.h"
 
 namespace qvx {
@@ -54,9 +54,7 @@ int RunEditorFile(const CliRequest& request, const Settings& settings) {
   if (!keywords) return kFailed;
   const SyntaxInput input = EditorInput(*keywords, request.case_sensitive, request.extensions);
   std::string error;
-  const std::optional<std::string> bytes =
-      request.editor_file ? WriteEditorFile(*request.editor_file, input, &error)
-                          : WriteSyntaxFile(*request.format, input, &error);
+  const std::optional<std::string> bytes = request.format->write(input, &error);
   if (!bytes) {
     PrintLine(QString::fromStdString(error));
     return kFailed;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/syntax_input.h"
+#include "editors/formats/syntax_input.h"
 #include "keywords/collect_keywords.h"
 
 namespace qvx {

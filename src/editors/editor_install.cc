@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QProcess>
-#include <QStringList>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -19,8 +17,9 @@
 #include "base/replace_file.h"
 #include "base/temporary_files.h"
 #include "base/text_codec.h"
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 #include "editors/install_record.h"
+#include "editors/install_summary.h"
 
 namespace qvx {
 namespace {
@@ -88,44 +87,6 @@ bool Holds(const std::vector<std::string>& sums, const std::string& sum) {
   return std::find(sums.begin(), sums.end(), sum) != sums.end();
 }
 
-// Whether a vimrc's lines turn on filetype plugins ("filetype plugin on",
-// "filetype plugin indent on", abbreviated or not) and syntax.
-struct VimrcSays {
-  bool filetype_plugin = false;
-  bool syntax = false;
-};
-
-VimrcSays ReadVimrc(std::string_view text) {
-  VimrcSays says;
-  // Whether `word` is `name` or its abbreviation down to `least` letters.
-  auto is = [](std::string_view word, std::string_view name, size_t least) {
-    return word.size() >= least && word.size() <= name.size() && name.starts_with(word);
-  };
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::vector<std::string_view> words;
-    std::string_view line = text.substr(at, end - at);
-    at = end + 1;
-    while (!line.empty()) {
-      const size_t start = line.find_first_not_of(" \t\r:");
-      if (start == std::string_view::npos) break;
-      line.remove_prefix(start);
-      const size_t stop = std::min(line.size(), line.find_first_of(" \t\r"));
-      words.push_back(line.substr(0, stop));
-      line.remove_prefix(stop);
-    }
-    if (words.size() < 2 || words.front().starts_with('"')) continue;
-    if (is(words.front(), "filetype", 5) && words.back() == "on" &&
-        std::find(words.begin(), words.end(), "plugin") != words.end()) {
-      says.filetype_plugin = true;
-    }
-    if (is(words.front(), "syntax", 2) && (words[1] == "on" || words[1] == "enable")) {
-      says.syntax = true;
-    }
-  }
-  return says;
 }
 
 class Session {
@@ -212,22 +173,13 @@ class Session {
       }
       Save();
     }
-    // VS Code gets the package only when install's own is in place (in a
-    // dry run: when it would be).
-    if (editor == Editor::kVsCode && (setup_.dry_run || PackageIsOurs())) {
-      RunCode(editor,
-              {QStringLiteral("--install-extension"),
-               QString::fromStdString(VsixPath(setup_.folders)), QStringLiteral("--force")});
-    }
+    if (const auto hook = RowOf(editor).after_install) hook(Hooks(editor));
     served_.push_back({editor, editor_failed_, taken_});
   }
 
   void Uninstall(Editor editor) {
     const EditorPlan plan = RowOf(editor).plan(setup_, true);
-    // Only an extension that install put there is taken out of VS Code.
-    if (editor == Editor::kVsCode && PackageIsOurs()) {
-      RunCode(editor, {QStringLiteral("--uninstall-extension"), QString(kVsCodeExtensionId)});
-    }
+    if (const auto hook = RowOf(editor).before_uninstall) hook(Hooks(editor));
     const std::string id = EditorName(editor);
     std::vector<std::string> paths = plan.stale;
     for (const PlannedFile& file : plan.files) {
@@ -323,8 +275,14 @@ class Session {
     if (!setup_.dry_run && swept_.insert(folder).second) RemoveTemporaryFiles(folder + "/");
   }
 
-  bool PackageIsOurs() {
-    const std::string path = VsixPath(setup_.folders);
+  // What the editor's row may do around install and uninstall.
+  EditorHooks Hooks(Editor editor) {
+    return {setup_, [this, editor](const std::string& line) { Say(editor, line); },
+            [this, editor](const std::string& line) { Fail(editor, line); },
+            [this](const std::string& path) { return Installed(path); }};
+  }
+
+  bool Installed(const std::string& path) {
     const auto recorded = record_.files.find(path);
     const OnDisk found = Look(path, setup_.folders.home);
     return recorded != record_.files.end() && found.bytes &&
@@ -763,217 +721,22 @@ class Session {
     Say(editor, done);
   }
 
-  // VS Code takes a packaged extension only through its own command line.
-  // A `code` that does not answer in time is ended, with everything it
-  // started (its process group).
-  void RunCode(Editor editor, const QStringList& arguments) {
-    const std::string code = FindProgram(setup_.folders.path, "code");
-    std::string command = "code";
-    for (const QString& argument : arguments) {
-      const std::string text = argument.toStdString();
-      command += " " + (text.starts_with('/') ? Shown(text) : text);
-    }
-    if (code.empty()) {
-      if (arguments.first() == "--install-extension") {
-        Say(editor,
-            "to install it, run: code --install-extension " + Shown(VsixPath(setup_.folders)));
-      }
-      return;
-    }
-    if (setup_.dry_run) {
-      Say(editor, "would run " + command);
-      return;
-    }
-    QProcess process;
-    process.setProgram(QString::fromStdString(code));
-    process.setArguments(arguments);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
-    process.start();
-    if (!process.waitForStarted()) {
-      Fail(editor, command + " failed: it could not be started");
-      return;
-    }
-    const qint64 group = process.processId();
-    if (!process.waitForFinished(setup_.code_timeout_ms)) {
-      ::kill(-pid_t(group), SIGKILL);
-      process.waitForFinished(-1);
-      Fail(editor, command + " did not answer within " +
-                       std::to_string(setup_.code_timeout_ms / 1000) + " s and was ended");
-      return;
-    }
-    ::kill(-pid_t(group), SIGKILL);  // whatever it left running in its group
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-      Fail(editor, command + " failed");
-      return;
-    }
-    Say(editor, "ran " + command);
-  }
-
-  // What install did for an editor, for the summary at the end.
-  struct Served {
-    Editor editor;
-    bool failed;  // a file of it was left alone or could not be written
-    std::vector<TakenOver> taken;
-  };
-
  public:
-  // The closing summary: the extensions taken from the editors' own modes,
-  // the editors skipped, and what the user still has to do.
+  // The closing summary, from the editors' rows.
   void Summary(const std::vector<Editor>& skipped) {
-    std::vector<std::string> lines;
-    const std::string take = setup_.dry_run ? " would take over " : " took over ";
-    for (const Served& served : served_) {
-      if (served.failed) continue;
-      const EditorRow& row = RowOf(served.editor);
-      std::vector<TakenOver> taken = served.taken;
-      if (row.own_mode != nullptr) {
-        TakenOver own{row.own_mode, {}};
-        for (const std::string& extension : setup_.extensions) {
-          const auto& claimed = row.own_extensions;
-          if (std::find(claimed.begin(), claimed.end(), extension) != claimed.end()) {
-            own.extensions.push_back(extension);
-          }
-        }
-        taken.push_back(own);
-      }
-      for (const TakenOver& from : taken) {
-        if (from.extensions.empty()) continue;
-        lines.push_back(std::string(row.id) + take + Patterns(from.extensions) + " from " +
-                        from.mode);
-      }
-    }
-    for (const Served& served : served_) {
-      const std::string note = served.failed ? std::string() : UncolouredNote(served.editor);
-      if (!note.empty()) lines.push_back(note);
-    }
-    if (!skipped.empty()) {
-      std::string names;
-      for (Editor editor : skipped)
-        names += (names.empty() ? "" : ", ") + std::string(EditorName(editor));
-      lines.push_back("skipped, as neither their programs nor their folders are here: " + names);
-    }
-    for (const Served& served : served_) {
-      if (served.failed) {
-        lines.push_back(std::string(EditorName(served.editor)) +
-                        " is not fully set up: see its lines above");
-        continue;
-      }
-      const std::string next = NextStep(served.editor);
-      if (!next.empty())
-        lines.push_back("next for " + std::string(EditorName(served.editor)) + ": " + next);
-    }
-    if (lines.empty()) return;
-    report_.lines.push_back("summary:");
-    for (const std::string& line : lines) report_.lines.push_back("  " + line);
+    for (std::string& line : InstallSummary(served_, skipped, setup_))
+      report_.lines.push_back(std::move(line));
   }
 
  private:
-  static std::string Patterns(const std::vector<std::string>& extensions) {
-    std::string out;
-    for (size_t i = 0; i < extensions.size(); ++i) {
-      if (i > 0) out += i + 1 == extensions.size() ? " and " : ", ";
-      out += "*." + extensions[i];
-    }
-    return out;
-  }
-
-  // What the user still has to do before `editor` serves QVX Basic files;
-  // empty when nothing.
-  std::string NextStep(Editor editor) const {
-    switch (editor) {
-      case Editor::kVim:
-        return VimNextStep();
-      case Editor::kKate:
-        if (setup_.lsp_command.empty()) return {};
-        return "Kate asks before it starts the language server for a QVX Basic file: answer "
-               "yes, or allow it under Settings > Configure Kate > LSP Client > Allowed & "
-               "Blocked Servers";
-      case Editor::kGtkSourceView:
-        // Mousepad starts with the colour scheme "None", which colours nothing.
-        if (FindProgram(setup_.folders.path, "mousepad").empty()) return {};
-        return "Mousepad colours QVX Basic files only under a colour scheme: choose one under "
-               "View > Color Scheme (its first, None, colours nothing)";
-      case Editor::kGeany:
-        return "files that Geany reopens from its last session keep their old filetype: close "
-               "and open them again, or choose Document > Set Filetype > QVXBasic";
-      default:
-        return {};
-    }
-  }
-
-  // The keywords `editor` can't colour, how many and why; empty when none.
-  std::string UncolouredNote(Editor editor) const {
-    if (editor != Editor::kGeany) return {};
-    const std::vector<std::u16string> words = GeanyUncolouredKeywords(setup_.keywords);
-    if (words.empty()) return {};
-    std::string shown;
-    for (size_t i = 0; i < words.size() && i < 3; ++i) {
-      shown += (i > 0 ? ", " : "") + QString::fromStdU16String(words[i]).toStdString();
-    }
-    if (words.size() > 3) shown += ", ...";
-    return "geany leaves " + std::to_string(words.size()) +
-           (words.size() == 1 ? " keyword" : " keywords") + " (" + shown +
-           ") uncoloured: its lexers read no word with \"$\", a blank or a "
-           "letter beyond ASCII and take a word that starts with a digit for a number (Geany "
-           "still completes them)";
-  }
-
-  // Vim reads the first of ~/.vimrc and ~/.vim/vimrc; without either it
-  // turns filetype plugins and syntax on itself (defaults.vim), with one it
-  // does only what the file says.
-  std::string VimNextStep() const {
-    for (const char* name : {".vimrc", ".vim/vimrc"}) {
-      const std::string path = JoinPath(setup_.folders.home, name);
-      const OnDisk found = Look(path, setup_.folders.home);
-      if (!found.exists) continue;
-      if (!found.bytes) return {};
-      const VimrcSays says = ReadVimrc(*found.bytes);
-      std::string missing;
-      if (!says.filetype_plugin) missing = "\"filetype plugin on\"";
-      if (!says.syntax) missing += std::string(missing.empty() ? "" : " and ") + "\"syntax on\"";
-      if (missing.empty()) return {};
-      return Shown(path) + " lacks " + missing + ": add " +
-             (says.filetype_plugin || says.syntax ? "it" : "them") +
-             ", or Vim neither detects nor colours QVX Basic files";
-    }
-    return {};
-  }
-
   const EditorSetup& setup_;
   InstallReport& report_;
   InstallRecord record_;
   std::set<std::string> swept_;   // the folders whose leftovers are gone
   bool editor_failed_ = false;    // of the editor being installed
   std::vector<TakenOver> taken_;  // by the editor being installed
-  std::vector<Served> served_;
+  std::vector<ServedEditor> served_;
 };
-
-// Why `editor` is not served when none is named: empty when its program or
-// a user folder of it is found.
-std::string WhyNotFound(Editor editor, const EditorSetup& setup) {
-  bool found = false;
-  const EditorSigns signs = RowOf(editor).signs(setup, &found);
-  if (found) return {};
-  for (const std::string& program : signs.programs) {
-    if (!FindProgram(setup.folders.path, program).empty()) return {};
-  }
-  for (const std::string& folder : signs.folders) {
-    if (IsFolder(folder)) return {};
-  }
-  std::vector<std::string> signs_shown = signs.programs;
-  for (const std::string& folder : signs.folders)
-    signs_shown.push_back(ShownPath(setup.folders, folder));
-  if (signs_shown.size() == 1) return signs_shown.front() + " not found";
-  std::string why = "neither ";
-  for (size_t i = 0; i < signs_shown.size(); ++i) {
-    if (i > 0) why += i + 1 == signs_shown.size() ? " nor " : ", ";
-    why += signs_shown[i];
-  }
-  return why + " found";
-}
 
 }  // namespace
 

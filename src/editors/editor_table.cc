@@ -8,9 +8,19 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "editors/editor_install.h"
+#include "editors/editor_rows.h"
 #include "editors/install_plan.h"
 
 namespace qvx {
+
+const std::vector<EditorRow>& EditorRows() {
+  static const std::vector<EditorRow> rows = {
+      VimRow(),    NeovimRow(), GtkSourceViewRow(),   KateRow(),  SublimeRow(),
+      VsCodeRow(), GeanyRow(),  NotepadPlusPlusRow(), HelixRow(), EmacsRow(),
+  };
+  return rows;
+}
 
 const EditorRow& RowOf(Editor editor) {
   const std::vector<EditorRow>& rows = EditorRows();
@@ -40,6 +50,46 @@ std::string EditorNameList(std::string_view separator) {
     out += row.id;
   }
   return out;
+}
+
+std::string WhyNotFound(Editor editor, const EditorSetup& setup) {
+  bool found = false;
+  const EditorSigns signs = RowOf(editor).signs(setup, &found);
+  if (found) return {};
+  for (const std::string& program : signs.programs) {
+    if (!FindProgram(setup.folders.path, program).empty()) return {};
+  }
+  for (const std::string& folder : signs.folders) {
+    if (IsFolder(folder)) return {};
+  }
+  std::vector<std::string> signs_shown = signs.programs;
+  for (const std::string& folder : signs.folders)
+    signs_shown.push_back(ShownPath(setup.folders, folder));
+  if (signs_shown.size() == 1) return signs_shown.front() + " not found";
+  std::string why = "neither ";
+  for (size_t i = 0; i < signs_shown.size(); ++i) {
+    if (i > 0) why += i + 1 == signs_shown.size() ? " nor " : ", ";
+    why += signs_shown[i];
+  }
+  return why + " found";
+}
+
+MakeBytes SyntaxBytes(const EditorSetup& setup, SyntaxFormat format) {
+  return [&setup, format](std::string* err) -> std::optional<std::string> {
+    SyntaxInput input = setup.keywords;
+    input.extensions = setup.extensions;
+    return WriteSyntaxFile(format, input, err);
+  };
+}
+
+MakeBytes TextBytes(std::function<std::string()> make) {
+  return [make = std::move(make)](std::string*) -> std::optional<std::string> { return make(); };
+}
+
+bool WithServer(const EditorSetup& setup, bool removing, EditorPlan& plan) {
+  if (removing || !setup.lsp_command.empty()) return true;
+  if (!setup.lsp_skipped.empty()) plan.notes.push_back(setup.lsp_skipped);
+  return false;
 }
 
 std::string JoinPath(const std::string& folder, std::string_view name) {

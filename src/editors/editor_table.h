@@ -1,10 +1,13 @@
 // The editors install serves, one row each: its name on the command line,
-// the name people know it by, how install finds it and what it gets. The
-// command line's name lists, its help and the shell completion are made from
-// these rows, so an editor more is one value of `Editor` and one row in
-// editor_plans.cc (with its plan there).
+// the name people know it by, how install finds it, what it gets, and what
+// it needs besides its files (a next step for the user, a command around
+// install and uninstall, what the follow must know). The command line's name
+// lists, its help, the shell completion and the manual page are made from
+// these rows. Each editor's row, plan and own code are one file,
+// editor_NAME.cc; the table in editor_table.cc lists the rows.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +24,8 @@ enum class Editor {
   kVsCode,
   kGeany,
   kNotepadPlusPlus,
-  kHelix
+  kHelix,
+  kEmacs,
 };
 
 struct EditorSetup;
@@ -32,6 +36,16 @@ struct EditorPlan;
 struct EditorSigns {
   std::vector<std::string> programs;
   std::vector<std::string> folders;
+};
+
+// What a row's hooks may do while install or uninstall runs for its editor.
+struct EditorHooks {
+  const EditorSetup& setup;
+  std::function<void(const std::string& line)> say;   // a line of the editor's
+  std::function<void(const std::string& line)> fail;  // the same, and the editor failed
+  // Whether the file at `path` holds the bytes the record shows install
+  // wrote there.
+  std::function<bool(const std::string& path)> installed;
 };
 
 struct EditorRow {
@@ -51,6 +65,22 @@ struct EditorRow {
   // the user's file tells.
   const char* own_mode = nullptr;
   std::vector<std::string> own_extensions = {};
+  // What the user still has to do before the editor serves QVX Basic files
+  // (one line of install's summary); null, or an empty line, when nothing.
+  std::string (*next_step)(const EditorSetup& setup) = nullptr;
+  // What install's files can't do in the editor with these keywords (one
+  // line of install's summary); null, or an empty line, when nothing.
+  std::string (*limits)(const EditorSetup& setup) = nullptr;
+  // Run once install has put the editor's files in place, and before
+  // uninstall takes them away (VS Code's package goes in and out through
+  // its own command line).
+  void (*after_install)(const EditorHooks& hooks) = nullptr;
+  void (*before_uninstall)(const EditorHooks& hooks) = nullptr;
+  // For the follow: the program folder an install was given, found from
+  // `written`, a file the record notes for the editor (Notepad++'s
+  // completion file lies in its program folder); nullopt when that file
+  // tells none.
+  std::optional<std::string> (*program_folder_of)(const std::string& written) = nullptr;
 };
 
 // Every row, in the order of `Editor`.
@@ -65,5 +95,9 @@ const char* EditorName(Editor editor);
 std::vector<Editor> AllEditors();
 // The names of every editor joined by `separator`: "vim, neovim, ...".
 std::string EditorNameList(std::string_view separator);
+
+// Why `editor` is not served when none is named: empty when its program or
+// a user folder of it is found.
+std::string WhyNotFound(Editor editor, const EditorSetup& setup);
 
 }  // namespace qvx

@@ -8,8 +8,8 @@
 
 #include "base/file_io.h"
 #include "base/text_codec.h"
-#include "editors/completion_files.h"
 #include "editors/editor_install.h"
+#include "editors/formats/completion_files.h"
 #include "editors/install_record.h"
 
 namespace qvx {
@@ -71,13 +71,9 @@ bool Followers(const UserFolders& folders, std::vector<Follower>* followers, std
       if (file.editor != id) continue;
       follower.files.push_back(path);
       holds = holds || StillInstalls(path, file);
-      // The Notepad++ program folder install wrote the completion file into
-      // (it may have been named on the command line).
-      const std::filesystem::path written(path);
-      if (editor == Editor::kNotepadPlusPlus &&
-          written.filename() == kNotepadPlusPlusCompletionName &&
-          written.parent_path().filename() == "autoCompletion") {
-        follower.notepadpp_dir = written.parent_path().parent_path().string();
+      const auto folder_of = RowOf(editor).program_folder_of;
+      if (const auto folder = folder_of ? folder_of(path) : std::nullopt) {
+        follower.notepadpp_dir = folder;
       }
     }
     if (holds) followers->push_back(std::move(follower));

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editors/syntax_input.h"
+#include "editors/formats/syntax_input.h"
 
 namespace qvx {
 

@@ -14,9 +14,9 @@
 #include "base/replace_file.h"
 #include "base/temporary_files.h"
 #include "base/text_codec.h"
-#include "editors/completion_files.h"
 #include "editors/editor_install.h"
 #include "editors/editor_table.h"
+#include "editors/formats/completion_files.h"
 
 namespace qvx {
 namespace {

@@ -1,6 +1,6 @@
 #include "editors/lsp_setup.h"
 
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 
 namespace qvx {
 

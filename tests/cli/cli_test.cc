@@ -17,8 +17,9 @@
 #include "base/text_codec.h"
 #include "base/text_pane.h"
 #include "cli/progress_report.h"
-#include "editors/completion_files.h"
-#include "editors/syntax_file.h"
+#include "editors/formats/completion_files.h"
+#include "editors/formats/output_formats.h"
+#include "editors/formats/syntax_file.h"
 #include "keywords/export_keywords.h"
 #include "keywords/refresh_keywords.h"
 #include "keywords/sort_keywords.h"
@@ -360,7 +361,7 @@ TEST_F(CliTest, BadUsageGivesStatusTwoAndOneLine) {
       {"list", "--case-sensitive"},
       {"syntax"},
       {"syntax", "vim", "kate"},
-      {"syntax", "emacs"},
+      {"syntax", "no-such-format"},
       {"diff", "a"},
       {"diff", "a", "b", "c"},
       {"--bogus", "list"},
@@ -370,7 +371,7 @@ TEST_F(CliTest, BadUsageGivesStatusTwoAndOneLine) {
       {"download", "-o", "x"},
       {"completion"},
       {"completion", "emacs"},
-      {"install", "emacs"},
+      {"install", "no-such-editor"},
       {"install", "vim", "-o", "x"},
       {"install", "--extension", "b s"},
       {"install", "--extension", "../x"},
@@ -404,50 +405,11 @@ TEST_F(CliTest, HelpAndVersion) {
   EXPECT_EQ(version.out.find('\n'), version.out.size() - 1);
 }
 
-// The syntax file is the writer's for the sample's words: the version text
-// apart, commands and functions each in the order found, the case rule as
-// asked; -o writes the same bytes.
-TEST_F(CliTest, SyntaxWritesTheSampleWordsInEachFormat) {
-  SyntaxInput sample;
-  for (const test::SampleKeyword& k : test::Sample().found) {
-    const std::u16string keyword = FromUtf8(k.keyword);
-    if (std::string(k.category) == "version") sample.version = keyword;
-    if (std::string(k.category) == "command") sample.commands.push_back(keyword);
-    if (std::string(k.category) == "function") sample.functions.push_back(keyword);
-  }
-  const struct {
-    const char* name;
-    SyntaxFormat format;
-  } formats[] = {
-      {"vim", SyntaxFormat::kVim},         {"gtksourceview", SyntaxFormat::kGtkSourceView},
-      {"kate", SyntaxFormat::kKate},       {"textmate", SyntaxFormat::kTextMate},
-      {"sublime", SyntaxFormat::kSublime}, {"NotepadPP", SyntaxFormat::kNotepadPlusPlus}};
-  for (const auto& f : formats) {
-    for (const bool case_sensitive : {false, true}) {
-      SyntaxInput input = sample;
-      input.case_sensitive = case_sensitive;
-      QStringList arguments = {"--folder", Q(kSampleDir), "syntax", f.name};
-      if (case_sensitive) arguments << "--case-sensitive";
-      const CliResult result = Cli(arguments, cwd_.path());
-      EXPECT_EQ(result.status, 0) << f.name << result.err;
-      EXPECT_EQ(result.err, "") << f.name;
-      std::string error;
-      EXPECT_TRUE(result.out == WriteSyntaxFile(f.format, input, &error))
-          << f.name << case_sensitive << error;
-    }
-  }
-  const CliResult to_file =
-      Cli({"syntax", "kate", "--folder", Q(kSampleDir), "-o", "qvxbasic.xml"}, cwd_.path());
-  EXPECT_EQ(to_file.status, 0) << to_file.err;
-  EXPECT_EQ(to_file.out, "");
-  std::string error;
-  EXPECT_TRUE(ReadFileBytes(cwd_.path() / "qvxbasic.xml") ==
-              WriteSyntaxFile(SyntaxFormat::kKate, sample, &error));
-}
-
-// The editor files written alone are the writers' own for the sample's
-// words, with the extension asked for.
-TEST_F(CliTest, EditorFilesAloneAreTheWritersOwn) {
+// Every file of the format table, through the command line, is its row's
+// writer's for the sample's words: the version text apart, commands and
+// functions each in the order found, the case rule and extension as asked;
+// -o writes the same bytes, and a format name is taken in any case.
+TEST_F(CliTest, EveryFormatOfTheTableIsItsWritersOwn) {
   SyntaxInput sample;
   for (const test::SampleKeyword& k : test::Sample().found) {
     const std::u16string keyword = FromUtf8(k.keyword);
@@ -455,36 +417,36 @@ TEST_F(CliTest, EditorFilesAloneAreTheWritersOwn) {
     if (std::string(k.category) == "command") sample.commands.push_back(keyword);
     if (std::string(k.category) == "function") sample.functions.push_back(keyword);
   }
-  sample.extensions = {"qvx"};
-  const struct {
-    QStringList arguments;
-    EditorFile file;
-  } cases[] = {
-      {{"syntax", "geany"}, EditorFile::kGeanyFiletype},
-      {{"syntax", "vscode"}, EditorFile::kVsCodePackage},
-      {{"completion", "vim"}, EditorFile::kVimFtplugin},
-      {{"completion", "vim-tags"}, EditorFile::kVimTags},
-      {{"completion", "sublime"}, EditorFile::kSublimeCompletions},
-      {{"completion", "geany"}, EditorFile::kGeanyTags},
-      {{"completion", "notepadpp"}, EditorFile::kNotepadPlusPlusCompletion},
-  };
-  for (const auto& c : cases) {
-    QStringList arguments = c.arguments;
-    arguments << "--folder" << Q(kSampleDir) << "-o"
-              << "out";
-    if (c.arguments.first() == "syntax")
-      arguments << "--extension"
-                << ".qvx";
-    const std::string name = c.arguments.join(' ').toStdString();
-    const CliResult result = Cli(arguments, cwd_.path());
-    EXPECT_EQ(result.status, 0) << name << result.err;
-    std::string error;
-    const auto expected = WriteEditorFile(c.file, sample, &error);
-    ASSERT_TRUE(expected) << error;
-    EXPECT_TRUE(ReadFileBytes(cwd_.path() / "out") == *expected) << name;
+  ASSERT_FALSE(OutputFormats().empty());
+  for (const OutputFormat& format : OutputFormats()) {
+    const bool syntax = format.kind == FormatKind::kSyntax;
+    for (const bool case_sensitive : {false, true}) {
+      SyntaxInput input = sample;
+      input.case_sensitive = case_sensitive;
+      input.extensions = {syntax ? "qvx" : "bas"};
+      QStringList arguments = {syntax ? "syntax" : "completion",
+                               QString::fromLatin1(format.name).toUpper(),
+                               "--folder",
+                               Q(kSampleDir),
+                               "-o",
+                               "out"};
+      if (case_sensitive) arguments << "--case-sensitive";
+      if (syntax)
+        arguments << "--extension"
+                  << ".qvx";
+      const std::string name = arguments.join(' ').toStdString();
+      const CliResult result = Cli(arguments, cwd_.path());
+      EXPECT_EQ(result.status, 0) << name << result.err;
+      EXPECT_EQ(result.err, "") << name;
+      std::string error;
+      const std::optional<std::string> expected = format.write(input, &error);
+      ASSERT_TRUE(expected) << name << error;
+      EXPECT_TRUE(ReadFileBytes(cwd_.path() / "out") == *expected) << name;
+    }
   }
   const CliResult vim = Cli({"syntax", "vim", "--folder", Q(kSampleDir)}, cwd_.path());
   EXPECT_NE(vim.out.find(kEditorFileStamp), std::string::npos);
+  EXPECT_NE(vim.out.find("syntax case ignore"), std::string::npos);
 }
 
 // ---- download, against the local test server

@@ -1,9 +1,12 @@
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 
 #include <gtest/gtest.h>
 
 #include <QXmlStreamReader>
 #include <vector>
+
+#include "editors/formats/emacs_mode.h"
+#include "editors/formats/output_formats.h"
 
 namespace qvx {
 namespace {
@@ -84,11 +87,11 @@ TEST(CompletionFilesTest, EveryFileCarriesTheStamp) {
       {"vsix", *vsix},
   };
   for (const auto& [name, bytes] : files) EXPECT_TRUE(HoldsEditorFileStamp(bytes)) << name;
-  for (const char* format : {"vim", "gtksourceview", "kate", "textmate", "sublime", "notepadpp"}) {
+  for (const OutputFormat& format : OutputFormats()) {
+    if (format.binary) continue;  // the package's files are stamped inside it
     std::string error;
-    EXPECT_TRUE(HoldsEditorFileStamp(
-        WriteSyntaxFile(*ParseSyntaxFormat(format), input, &error).value_or(error)))
-        << format << error;
+    EXPECT_TRUE(HoldsEditorFileStamp(format.write(input, &error).value_or(error)))
+        << format.name << error;
   }
   EXPECT_FALSE(HoldsEditorFileStamp(std::string(600, '#') + kEditorFileStamp));
 }
@@ -170,6 +173,25 @@ TEST(CompletionFilesTest, GeanyTagsHoldEachCase) {
             (std::vector<std::string>{"CHR$", "Chr$", "PRINT", "chr$", "print"}));
   input.case_sensitive = true;
   EXPECT_EQ(names(WriteGeanyTags(input)), (std::vector<std::string>{"Chr$", "print"}));
+}
+
+// Emacs reads the server's command and the keywords as string literals:
+// a quote, a backslash or a control character can't end one early or add
+// code after it.
+TEST(EmacsModeTest, StringLiteralsHoldAnyText) {
+  const std::pair<const char*, const char*> table[] = {
+      {"plain", "\"plain\""},
+      {"a\"b", "\"a\\\"b\""},
+      {"c:\\x", "\"c:\\\\x\""},
+      {"\") (shell-command \"rm", "\"\\\") (shell-command \\\"rm\""},
+      {"tab\there\x1b\x7f", "\"tab\\011here\\033\\177\""},
+      {"é", "\"é\""},
+  };
+  for (const auto& [text, literal] : table) EXPECT_EQ(ElispString(text), literal) << text;
+  const std::string autoloads = WriteEmacsAutoloads({"bas", "c++"}, {"/p/q\"x", "lsp"});
+  EXPECT_NE(autoloads.find("(regexp-quote \"c++\")"), std::string::npos);
+  EXPECT_NE(autoloads.find("(\"/p/q\\\"x\" \"lsp\")"), std::string::npos);
+  EXPECT_EQ(WriteEmacsAutoloads({"bas"}, {}).find("eglot"), std::string::npos);
 }
 
 }  // namespace

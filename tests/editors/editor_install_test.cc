@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 #include "support/child_process.h"
 #include "support/full_disk.h"
 #include "support/skip.h"
@@ -163,14 +163,21 @@ TEST_F(EditorInstallTest, SummarySaysWhatWasTakenOverAndWhatIsLeftToDo) {
   fs::create_directories(Home() / ".config/helix");
   EditorSetup dry = setup_;
   dry.dry_run = true;
+  // Every editor of the table but the four whose folders are here.
+  std::string skipped;
+  for (const EditorRow& row : EditorRows()) {
+    const std::string id = row.id;
+    if (id == "vim" || id == "kate" || id == "geany" || id == "helix") continue;
+    skipped += (skipped.empty() ? "" : ", ") + id;
+  }
+  ASSERT_NE(skipped.find("neovim, gtksourceview"), std::string::npos);
   const std::vector<std::string> expected = {
       "  vim took over *.bas from Vim's BASIC filetypes (basic, freebasic, qb64, vb)",
       "  kate took over *.bas from KSyntaxHighlighting's FreeBASIC",
       "  geany leaves 2 keywords (MID$, end if) uncoloured: its lexers read no word with \"$\", "
       "a blank or a letter beyond ASCII and take a word that starts with a digit for a number "
       "(Geany still completes them)",
-      "  skipped, as neither their programs nor their folders are here: neovim, gtksourceview, "
-      "sublime, vscode, notepadpp",
+      "  skipped, as neither their programs nor their folders are here: " + skipped,
       "  next for vim: ~/.vimrc lacks \"filetype plugin on\": add it, or Vim neither detects nor "
       "colours QVX Basic files",
       "  next for kate: Kate asks before it starts the language server for a QVX Basic file: "

@@ -48,8 +48,8 @@ done
 formats=$("$cli" syntax no-such-format 2>&1 | sed -n "s/.*'[^']*' (\([^)]*\)).*/\1/p" | tr -d ',')
 [[ -n $formats ]] || { echo "no syntax formats from $cli" >&2; exit 1; }
 for format in $formats; do
-  sed -n '/^EDITORS$/,/^[A-Z]/p' <<<"$cli_text" | grep -qE "^       $format( |\$)" ||
-    fail "the CLI page's EDITORS section does not say where a $format file goes"
+  sed -n '/^   Formats of syntax FORMAT/,/^   [A-Z]/p' <<<"$cli_text" | grep -qE "^       $format( |\$)" ||
+    fail "the CLI page's list of syntax formats does not say where a $format file goes"
 done
 
 window_text=$(render "$2")

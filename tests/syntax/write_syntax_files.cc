@@ -1,4 +1,5 @@
-// Test driver: writes the syntax file of every format for a keyword list.
+// Test driver: writes the syntax file of every format of the format table
+// for a keyword list, each under the name its editor expects.
 //   write_syntax_files LIST.json OUT_DIR
 // LIST.json: {"version": "...", "commands": [...], "functions": [...],
 //             "case_sensitive": false}
@@ -8,8 +9,7 @@
 #include <QJsonObject>
 #include <cstdio>
 
-#include "editors/syntax_file.h"
-#include "syntax/syntax_file_names.h"
+#include "editors/formats/output_formats.h"
 
 namespace {
 
@@ -37,17 +37,15 @@ int main(int argc, char** argv) {
   input.commands = Words(json["commands"]);
   input.functions = Words(json["functions"]);
   input.case_sensitive = json["case_sensitive"].toBool();
-  for (const char* name : {"vim", "gtksourceview", "kate", "textmate", "sublime", "notepadpp"}) {
-    const auto format = qvx::ParseSyntaxFormat(name);
-    if (!format) return 1;
+  for (const qvx::OutputFormat& format : qvx::OutputFormats()) {
+    if (format.kind != qvx::FormatKind::kSyntax) continue;
     std::string error;
-    const std::optional<std::string> text = qvx::WriteSyntaxFile(*format, input, &error);
+    const std::optional<std::string> text = format.write(input, &error);
     if (!text) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
-    QFile out(QString::fromLocal8Bit(argv[2]) + u'/' +
-              QString::fromStdString(qvx::SyntaxFileName(*format)));
+    QFile out(QString::fromLocal8Bit(argv[2]) + u'/' + QString::fromUtf8(format.file_name));
     if (!out.open(QIODevice::WriteOnly) ||
         out.write(text->data(), qint64(text->size())) != qint64(text->size())) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(out.fileName()));

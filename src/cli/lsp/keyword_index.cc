@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "editors/keyword_patterns.h"
+#include "editors/formats/keyword_patterns.h"
 
 namespace qvx {
 

@@ -5,7 +5,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 
-#include "editors/syntax_writers.h"
+#include "editors/formats/syntax_writers.h"
 
 namespace qvx::syntax {
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "editors/completion_files.h"
-#include "editors/keyword_patterns.h"
+#include "editors/formats/completion_files.h"
+#include "editors/formats/keyword_patterns.h"
 #include "io/io_table.h"
 
 namespace qvx {

@@ -1,4 +1,4 @@
-#include "editors/keyword_patterns.h"
+#include "editors/formats/keyword_patterns.h"
 
 #include <QChar>
 #include <QHash>

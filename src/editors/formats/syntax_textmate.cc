@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "editors/syntax_writers.h"
+#include "editors/formats/syntax_writers.h"
 
 namespace qvx::syntax {
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "editors/syntax_writers.h"
+#include "editors/formats/syntax_writers.h"
 
 namespace qvx::syntax {
 namespace {

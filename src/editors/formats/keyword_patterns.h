@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "editors/syntax_input.h"
+#include "editors/formats/syntax_input.h"
 
 namespace qvx::syntax {
 

@@ -7,15 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "editors/syntax_input.h"
+#include "editors/formats/syntax_input.h"
 
 namespace qvx {
 
+// The formats whose keywords follow the patterns of keyword_patterns.h;
+// output_formats.h names them for the command line.
 enum class SyntaxFormat { kVim, kGtkSourceView, kKate, kTextMate, kSublime, kNotepadPlusPlus };
-
-// The format named "vim", "gtksourceview", "kate", "textmate", "sublime" or
-// "notepadpp" (exactly, lower case); nullopt for any other name.
-std::optional<SyntaxFormat> ParseSyntaxFormat(std::string_view name);
 
 // The whole file in UTF-8. A keyword is highlighted where it is neither
 // preceded nor followed by a word character (a letter, combining mark or

@@ -1,7 +1,7 @@
 // Sublime Text syntax (.sublime-syntax, YAML): the document is put together
 // here and written as YAML by sublime_yaml.cc.
-#include "editors/sublime_yaml.h"
-#include "editors/syntax_writers.h"
+#include "editors/formats/sublime_yaml.h"
+#include "editors/formats/syntax_writers.h"
 
 namespace qvx::syntax {
 

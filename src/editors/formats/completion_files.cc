@@ -1,4 +1,4 @@
-#include "editors/completion_files.h"
+#include "editors/formats/completion_files.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,7 +8,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 
-#include "editors/keyword_patterns.h"
+#include "editors/formats/keyword_patterns.h"
 
 namespace qvx {
 namespace {
@@ -371,48 +371,6 @@ std::string WriteNotepadPlusPlusCompletion(const SyntaxInput& input) {
   xml.writeEndElement();  // NotepadPlus
   xml.writeEndDocument();
   return bytes.toStdString();
-}
-
-std::optional<EditorFile> ParseSyntaxPackage(std::string_view name) {
-  if (name == "geany") return EditorFile::kGeanyFiletype;
-  if (name == "vscode") return EditorFile::kVsCodePackage;
-  return std::nullopt;
-}
-
-std::optional<EditorFile> ParseCompletionFormat(std::string_view name) {
-  const std::pair<std::string_view, EditorFile> formats[] = {
-      {"vim", EditorFile::kVimFtplugin},
-      {"vim-tags", EditorFile::kVimTags},
-      {"sublime", EditorFile::kSublimeCompletions},
-      {"geany", EditorFile::kGeanyTags},
-      {"notepadpp", EditorFile::kNotepadPlusPlusCompletion},
-  };
-  for (const auto& [format_name, file] : formats) {
-    if (name == format_name) return file;
-  }
-  return std::nullopt;
-}
-
-std::optional<std::string> WriteEditorFile(EditorFile file, const SyntaxInput& input,
-                                           std::string* err) {
-  switch (file) {
-    case EditorFile::kGeanyFiletype:
-      return WriteGeanyFiletype(input, input.extensions);
-    case EditorFile::kVsCodePackage:
-      return WriteVsCodeExtension(input, input.extensions, err);
-    case EditorFile::kVimFtplugin:
-      return WriteVimFtplugin(input);
-    case EditorFile::kVimTags:
-      return WriteVimTags(input);
-    case EditorFile::kSublimeCompletions:
-      return WriteSublimeCompletions(input);
-    case EditorFile::kGeanyTags:
-      return WriteGeanyTags(input);
-    case EditorFile::kNotepadPlusPlusCompletion:
-      return WriteNotepadPlusPlusCompletion(input);
-  }
-  if (err != nullptr) *err = "unknown file";
-  return std::nullopt;
 }
 
 }  // namespace qvx

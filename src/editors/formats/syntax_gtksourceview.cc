@@ -6,7 +6,7 @@
 // strings take that class off again.
 #include <QXmlStreamWriter>
 
-#include "editors/syntax_writers.h"
+#include "editors/formats/syntax_writers.h"
 
 namespace qvx::syntax {
 namespace {

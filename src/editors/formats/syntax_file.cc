@@ -1,34 +1,8 @@
-#include "editors/syntax_file.h"
+#include "editors/formats/syntax_file.h"
 
-#include <array>
-
-#include "editors/syntax_writers.h"
+#include "editors/formats/syntax_writers.h"
 
 namespace qvx {
-namespace {
-
-struct FormatName {
-  SyntaxFormat format;
-  std::string_view name;
-};
-
-constexpr std::array<FormatName, 6> kFormats{{
-    {SyntaxFormat::kVim, "vim"},
-    {SyntaxFormat::kGtkSourceView, "gtksourceview"},
-    {SyntaxFormat::kKate, "kate"},
-    {SyntaxFormat::kTextMate, "textmate"},
-    {SyntaxFormat::kSublime, "sublime"},
-    {SyntaxFormat::kNotepadPlusPlus, "notepadpp"},
-}};
-
-}  // namespace
-
-std::optional<SyntaxFormat> ParseSyntaxFormat(std::string_view name) {
-  for (const auto& info : kFormats) {
-    if (info.name == name) return info.format;
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string> WriteSyntaxFile(SyntaxFormat format, const SyntaxInput& input,
                                            std::string* err) {

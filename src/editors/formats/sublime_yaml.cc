@@ -1,4 +1,4 @@
-#include "editors/sublime_yaml.h"
+#include "editors/formats/sublime_yaml.h"
 
 #include <yaml-cpp/yaml.h>
 

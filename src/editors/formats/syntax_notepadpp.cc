@@ -9,7 +9,7 @@
 #include <QXmlStreamWriter>
 #include <array>
 
-#include "editors/syntax_writers.h"
+#include "editors/formats/syntax_writers.h"
 
 namespace qvx::syntax {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editors/syntax_file.h"
-#include "editors/syntax_input.h"
+#include "editors/formats/syntax_file.h"
+#include "editors/formats/syntax_input.h"
 
 namespace qvx {
 
@@ -73,30 +73,6 @@ std::optional<std::string> WriteVsCodeExtension(const SyntaxInput& input,
                                                 const std::vector<std::string>& extensions,
                                                 std::string* err);
 inline constexpr char kVsCodeExtensionId[] = "qvxkeywords.qvxbasic";
-
-// The files of editor support that are written alone, to standard output or
-// -o: "syntax geany" and "syntax vscode" (besides the formats of
-// WriteSyntaxFile), and each completion file ("completion FORMAT").
-enum class EditorFile {
-  kGeanyFiletype,
-  kVsCodePackage,
-  kVimFtplugin,
-  kVimTags,
-  kSublimeCompletions,
-  kGeanyTags,
-  kNotepadPlusPlusCompletion,
-};
-
-// "geany" or "vscode"; nullopt for any other name.
-std::optional<EditorFile> ParseSyntaxPackage(std::string_view name);
-// "vim" (the ftplugin), "vim-tags", "sublime", "geany" (the tags file) or
-// "notepadpp"; nullopt for any other name.
-std::optional<EditorFile> ParseCompletionFormat(std::string_view name);
-
-// The file's bytes; nullopt, with `err` set to one line, when it could not
-// be made.
-std::optional<std::string> WriteEditorFile(EditorFile file, const SyntaxInput& input,
-                                           std::string* err);
 
 // The keywords that completion entries are made of, in code-unit order:
 // those of the syntax files (duplicates and line breaks dropped) less those
