@@ -2,10 +2,10 @@
 // filetype_extensions.conf.
 #include <filesystem>
 
+#include "base/text_codec.h"
 #include "editors/editor_rows.h"
 #include "editors/formats/completion_files.h"
 #include "editors/geany_extensions.h"
-#include "base/text_codec.h"
 
 namespace qvx {
 namespace {

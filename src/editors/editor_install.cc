@@ -87,8 +87,6 @@ bool Holds(const std::vector<std::string>& sums, const std::string& sum) {
   return std::find(sums.begin(), sums.end(), sum) != sums.end();
 }
 
-}
-
 class Session {
  public:
   Session(const EditorSetup& setup, InstallReport& report)

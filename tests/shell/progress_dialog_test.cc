@@ -275,11 +275,11 @@ TEST_F(ProgressDialogTest, AFolderFailureNamesTheFolder) {
   const QStringList lines = PaneLines();
   // Each line broken to the pane's width, so the folder is read whole.
   EXPECT_EQ(lines.mid(2).join(QStringLiteral("\r\n")),
-            ToQString(FitMessageLines(u"File download failed!\r\n"
-                                      u"cannot create the archive file: no such file or directory\r\n"
-                                      u"Folder: " +
-                                      state.settings.BaseFolder +
-                                      u"\r\nChoose another folder with Config.")));
+            ToQString(FitMessageLines(
+                u"File download failed!\r\n"
+                u"cannot create the archive file: no such file or directory\r\n"
+                u"Folder: " +
+                state.settings.BaseFolder + u"\r\nChoose another folder with Config.")));
 }
 
 // A Download without a window of its own: it only goes on.
