@@ -105,10 +105,14 @@ def downloads_under_the_limit(display, binary, work, base, server):
         click(display, main, "Download")
         # The write beyond the limit stops the unpacking there: nothing of the
         # entry is left, the entry behind it is not written, no refresh
-        # follows, and the pane's last line names the entry.
+        # follows, and the pane names the entry, then the folder and what to
+        # do next.
         pane = message_lines(read_pane(display, main))
-        check(pane[-1].startswith("unpacking stopped at 'big.txt': "), f"the pane shows {pane!r}")
-        check(pane[-1].endswith("(0 entries written before it)"), f"the pane shows {pane!r}")
+        stopped = [n for n, line in enumerate(pane)
+                   if line.startswith("unpacking stopped at 'big.txt': ")]
+        check(len(stopped) == 1, f"the pane shows {pane!r}")
+        check(pane[stopped[0]].endswith("(0 entries written before it)"), f"the pane shows {pane!r}")
+        check(pane[stopped[0] + 1] == "Folder: " + base + "/", f"the pane shows {pane!r}")
         check(app.proc.poll() is None, f"the program ended ({app.proc.returncode}) unpacking")
         check(not os.path.exists(os.path.join(base, "big.txt")), "a partial entry was left")
         check(not os.path.exists(os.path.join(base, "small.txt")), "unpacking went on past the stop")
