@@ -35,7 +35,7 @@ std::string GtkSourceViewNextStep(const EditorSetup& setup) {
 EditorRow GtkSourceViewRow() {
   return {.editor = Editor::kGtkSourceView,
           .id = "gtksourceview",
-          .display = "GNOME Text Editor, gedit, Mousepad and other GtkSourceView editors",
+          .display = "GtkSourceView editors (GNOME Text Editor, gedit, Mousepad)",
           .gets = "highlighting",
           .signs = GtkSourceViewSigns,
           .plan = GtkSourceViewPlan,

@@ -385,7 +385,8 @@ class Session {
           noted ? "it was changed after install wrote it" : "it was not written by qvxkeywords-cli";
     }
     if (!ours && !setup_.force) {
-      Fail(editor, "left " + Shown(path) + " alone: " + why + " (--force replaces it)");
+      Fail(editor, "left " + Shown(path) + " alone: " + why +
+                       " (qvxkeywords-cli install --force replaces it)");
       return;
     }
     if (found.bytes && *found.bytes == *bytes) {
@@ -452,7 +453,8 @@ class Session {
     }
     if (!ours && !setup_.force) {
       Fail(editor, "left " + Shown(path) +
-                       " alone: it was changed after install wrote it (--force removes it)");
+                       " alone: it was changed after install wrote it (qvxkeywords-cli uninstall "
+                       "--force removes it)");
       return;
     }
     if (!found.why.empty()) {
@@ -555,7 +557,8 @@ class Session {
       std::optional<std::string> without = WithoutEntry(path, *found.bytes, &previous);
       if (!without && !setup_.force) {
         Fail(editor, "left " + Shown(path) + " alone: " + entry.what +
-                         " in it was changed after install wrote it (--force replaces it)");
+                         " in it was changed after install wrote it (qvxkeywords-cli install "
+                         "--force replaces it)");
         return;
       }
       if (!without) {
@@ -662,7 +665,8 @@ class Session {
     if (!without) {
       if (!setup_.force) {
         Fail(editor, "left " + Shown(path) + " alone: " + entry.what +
-                         " in it was changed after install wrote it (--force removes it)");
+                         " in it was changed after install wrote it (qvxkeywords-cli uninstall "
+                         "--force removes it)");
         return;
       }
       std::string err;

@@ -9,6 +9,7 @@
 #include "base/file_io.h"
 #include "base/text_codec.h"
 #include "editors/editor_install.h"
+#include "editors/editor_table.h"
 #include "editors/formats/completion_files.h"
 #include "editors/install_record.h"
 
@@ -191,12 +192,19 @@ FollowResult FollowDownload(const SyntaxInput& after, const std::string& base_fo
   return result;
 }
 
+// The name people know an editor by ("Vim", "GtkSourceView editors"), for
+// the id install's record gives it.
+std::string PeopleName(const std::string& id) {
+  const std::optional<Editor> editor = ParseEditor(id);
+  return editor ? RowOf(*editor).display : id;
+}
+
 std::string FollowLine(const FollowResult& result) {
   std::string elsewhere;
   if (!result.elsewhere.empty()) {
     elsewhere = "editors left as they are: ";
     for (size_t i = 0; i < result.elsewhere.size(); ++i) {
-      elsewhere += (i ? ", " : "") + result.elsewhere[i];
+      elsewhere += (i ? ", " : "") + PeopleName(result.elsewhere[i]);
     }
     elsewhere += " (installed from " + result.elsewhere_folder + ", not from this folder)";
   }
@@ -207,7 +215,9 @@ std::string FollowLine(const FollowResult& result) {
   }
   std::string line = "editors updated: ";
   if (result.updated.empty()) line += "none";
-  for (size_t i = 0; i < result.updated.size(); ++i) line += (i ? ", " : "") + result.updated[i];
+  for (size_t i = 0; i < result.updated.size(); ++i) {
+    line += (i ? ", " : "") + PeopleName(result.updated[i]);
+  }
   std::string counts;
   if (!result.added.empty()) {
     counts = Names(result.added.size(), result.added,
@@ -224,7 +234,8 @@ std::string FollowLine(const FollowResult& result) {
   if (!result.failed.empty()) {
     line += "; not updated: ";
     for (size_t i = 0; i < result.failed.size(); ++i) {
-      line += (i ? "; " : "") + result.failed[i].editor + " (" + result.failed[i].why + ")";
+      line +=
+          (i ? "; " : "") + PeopleName(result.failed[i].editor) + " (" + result.failed[i].why + ")";
     }
   }
   if (!elsewhere.empty()) line += "; " + elsewhere;

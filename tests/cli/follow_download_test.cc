@@ -132,7 +132,7 @@ TEST_F(FollowDownloadTest, InstalledEditorsGetTheNewKeywordsAsInstallWouldWriteT
   const test::CliRun download = Download();
   EXPECT_EQ(download.status, 0) << download.err;
   EXPECT_EQ(download.err,
-            "qvxkeywords-cli: editors updated: vim, kate, geany "
+            "qvxkeywords-cli: editors updated: Vim, Kate, Geany "
             "(2 keywords new: NEWFUNC, NEWWORD; 1 gone: OLDWORD)\n");
   for (const std::string& file : {kVimSyntax, kVimTags, kKateSyntax, kGeanyFiletype}) {
     const std::string text = Read(Home(file));
@@ -178,7 +178,7 @@ TEST_F(FollowDownloadTest, NoFollowIsKeptUntilAnInstallWithoutIt) {
   const test::CliRun download = Download();
   EXPECT_EQ(download.status, 0);
   EXPECT_EQ(download.err,
-            "qvxkeywords-cli: editors updated: kate "
+            "qvxkeywords-cli: editors updated: Kate "
             "(2 keywords new: NEWFUNC, NEWWORD; 1 gone: OLDWORD)\n");
   EXPECT_EQ(Read(Home(kVimSyntax)), vim_before);
   EXPECT_NE(Read(Home(kKateSyntax)).find("NEWWORD"), std::string::npos);
@@ -196,10 +196,10 @@ TEST_F(FollowDownloadTest, AFileTheUserChangedKeepsThatEditorWholeAndTheDownload
   const test::CliRun download = Download();
   EXPECT_EQ(download.status, 0);
   EXPECT_EQ(download.err,
-            "qvxkeywords-cli: editors updated: kate "
-            "(2 keywords new: NEWFUNC, NEWWORD; 1 gone: OLDWORD); not updated: vim (left "
-            "~/.vim/syntax/qvxbasic.vim alone: it was changed after install wrote it (--force "
-            "replaces it))\n");
+            "qvxkeywords-cli: editors updated: Kate "
+            "(2 keywords new: NEWFUNC, NEWWORD; 1 gone: OLDWORD); not updated: Vim (left "
+            "~/.vim/syntax/qvxbasic.vim alone: it was changed after install wrote it "
+            "(qvxkeywords-cli install --force replaces it))\n");
   EXPECT_EQ(Read(Home(kVimSyntax)), vim_syntax);
   EXPECT_EQ(Read(Home(kVimTags)), vim_tags) << "vim's other files stay with the old list";
   EXPECT_NE(Read(Home(kKateSyntax)).find("NEWWORD"), std::string::npos);
@@ -218,8 +218,8 @@ TEST_F(FollowDownloadTest, AFileThatCannotBeWrittenPutsTheEditorBackWhole) {
   const test::CliRun download = Download();
   disk.Free();
   EXPECT_EQ(download.status, 0);
-  EXPECT_EQ(download.err.rfind("qvxkeywords-cli: editors updated: vim (2 keywords new: "
-                               "NEWFUNC, NEWWORD; 1 gone: OLDWORD); not updated: geany (cannot "
+  EXPECT_EQ(download.err.rfind("qvxkeywords-cli: editors updated: Vim (2 keywords new: "
+                               "NEWFUNC, NEWWORD; 1 gone: OLDWORD); not updated: Geany (cannot "
                                "write ~/.config/geany/tags/qvxbasic.bas.tags: ",
                                0),
             0u)
@@ -287,7 +287,7 @@ TEST_F(FollowDownloadTest, ADownloadIntoAnotherFolderLeavesTheEditorsAlone) {
                    dir_.path());
   EXPECT_EQ(download.status, 0) << download.err << download.out;
   EXPECT_EQ(download.err,
-            "qvxkeywords-cli: editors left as they are: vim, neovim (installed from " +
+            "qvxkeywords-cli: editors left as they are: Vim, Neovim (installed from " +
                 (dir_ / "base").string() + ", not from this folder)\n");
   std::map<std::string, std::string> after;
   for (const auto& entry : fs::recursive_directory_iterator(dir_ / "home")) {
@@ -306,7 +306,7 @@ TEST_F(FollowDownloadTest, CountsAreAgainstWhatTheEditorsHold) {
     dir_.Write("base/" + file.name, file.data);
   const test::CliRun download = Download();
   EXPECT_EQ(download.err,
-            "qvxkeywords-cli: editors updated: vim "
+            "qvxkeywords-cli: editors updated: Vim "
             "(2 keywords new: NEWFUNC, NEWWORD; 1 gone: OLDWORD)\n");
 }
 
@@ -319,7 +319,7 @@ TEST_F(FollowDownloadTest, WithoutFolderTheInstalledFolderIsUsed) {
       {"download", "-q", "--url", server_.Http() + "/files/follow.zip"}, dir_ / "elsewhere");
   EXPECT_EQ(download.status, 0) << download.err;
   EXPECT_EQ(download.err,
-            "qvxkeywords-cli: editors updated: vim "
+            "qvxkeywords-cli: editors updated: Vim "
             "(2 keywords new: NEWFUNC, NEWWORD; 1 gone: OLDWORD)\n");
   EXPECT_FALSE(fs::exists(dir_ / "elsewhere/QVXmaster.zip"));
   EXPECT_TRUE(fs::exists(dir_ / "base/QVXmaster.zip"));

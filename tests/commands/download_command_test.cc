@@ -135,7 +135,7 @@ TEST_F(DownloadCommandTest, DownloadsReadsTheSourcesOnceAndTheInstalledEditorFol
             (std::vector<std::u16string>{u"PRINT", u"NEWWORD"}));
   EXPECT_EQ(result.follow_outcome, FollowOutcome::kDone);
   EXPECT_EQ(result.follow.updated, std::vector<std::string>{"vim"});
-  EXPECT_EQ(result.follow_line, "editors updated: vim (1 keyword new: NEWWORD; 1 gone: OLDWORD)");
+  EXPECT_EQ(result.follow_line, "editors updated: Vim (1 keyword new: NEWWORD; 1 gone: OLDWORD)");
   EXPECT_NE(VimSyntax().find("NEWWORD"), std::string::npos);
   EXPECT_EQ(VimSyntax().find("OLDWORD"), std::string::npos);
   ExpectUsersFilesKept();

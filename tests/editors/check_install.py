@@ -338,7 +338,7 @@ def main():
                                  env=env, timeout=300, capture_output=True, text=True, cwd=work)
         check(install.returncode == 1, f"install with a foreign file: status {install.returncode}")
         check(f"notepadpp: left ~/{(foreign / 'qvxbasic.udl.xml').relative_to(home)} alone: it "
-              "was not written by qvxkeywords-cli (--force replaces it)" in install.stdout.splitlines(),
+              "was not written by qvxkeywords-cli (qvxkeywords-cli install --force replaces it)" in install.stdout.splitlines(),
               f"install did not report the foreign file:\n{install.stdout}")
         check((foreign / "qvxbasic.udl.xml").read_text() == "<mine/>\n", "the foreign file changed")
 

@@ -78,7 +78,7 @@ TEST_F(EditorInstallTest, ForeignFilesStayAndUninstallRestoresTheHome) {
   EXPECT_TRUE(said(first, "vim: wrote ~/.vim/syntax/qvxbasic.vim"));
   EXPECT_TRUE(said(first,
                    "vim: left ~/.vim/ftdetect/qvxbasic.vim alone: it was not written by "
-                   "qvxkeywords-cli (--force replaces it)"));
+                   "qvxkeywords-cli (qvxkeywords-cli install --force replaces it)"));
   EXPECT_TRUE(said(first, "geany: added its line to ~/.config/geany/filetype_extensions.conf"));
   for (const char* path :
        {".config/nvim/ftplugin/qvxbasic.vim", ".config/nvim/ftplugin/qvxbasic.tags",
@@ -285,15 +285,16 @@ TEST_F(EditorInstallTest, UserEditsAreKeptUntilForce) {
     const InstallReport report = round == 0 ? InstallEditors({Editor::kVim, Editor::kHelix}, setup_)
                                             : UninstallEditors({}, setup_);
     EXPECT_FALSE(report.ok);
-    const std::string verb = round == 0 ? "replaces" : "removes";
+    const std::string force = round == 0 ? "(qvxkeywords-cli install --force replaces it)"
+                                         : "(qvxkeywords-cli uninstall --force removes it)";
     EXPECT_TRUE(Said(report,
                      "vim: left ~/.vim/syntax/qvxbasic.vim alone: it was changed after "
-                     "install wrote it (--force " +
-                         verb + " it)"));
+                     "install wrote it " +
+                         force));
     EXPECT_TRUE(Said(report,
                      "helix: left ~/.config/helix/languages.toml alone: the language "
-                     "server in it was changed after install wrote it (--force " +
-                         verb + " it)"));
+                     "server in it was changed after install wrote it " +
+                         force));
     EXPECT_EQ(test::ReadFileBytes(vim), edited_vim);
     EXPECT_EQ(test::ReadFileBytes(helix), edited_helix);
   }

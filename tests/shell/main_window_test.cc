@@ -835,7 +835,7 @@ TEST_F(MainWindowTest, DownloadBringsTheEditorsInstalledToTheNewKeywords) {
   Open();
   Press("downloadButton");
   const std::u16string text = Pane().Text();
-  const std::u16string line = u"editors updated: vim (1 keyword new: NEWWORD; 1 gone: OLDWORD)";
+  const std::u16string line = u"editors updated: Vim (1 keyword new: NEWWORD; 1 gone: OLDWORD)";
   EXPECT_TRUE(text.ends_with(line)) << QString::fromStdU16String(text).toStdString();
   EXPECT_NE(ReadFileBytes(dir / "home/.vim/syntax/qvxbasic.vim").find("NEWWORD"),
             std::string::npos);
