@@ -585,7 +585,7 @@ class Session {
     }
     if (!splices) {
       Fail(editor, "left " + Shown(path) + " alone: " + err +
-                       (setup_.force ? "" : " (--force takes it over)"));
+                       (setup_.force ? "" : " (qvxkeywords-cli install --force takes it over)"));
       return;
     }
     const EntryState next_state{created, *splices};
