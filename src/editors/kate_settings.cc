@@ -277,15 +277,22 @@ std::optional<std::vector<Splice>> AddServer(const std::optional<std::string>& c
   return std::vector<Splice>{AddMember(text, list, kKateServer, server, layout, indent)};
 }
 
-std::optional<std::vector<Splice>> TakeOutServer(const std::string& text, std::string* err) {
-  if (!CheckJson(text, err)) return std::nullopt;
+// Install's member in the "servers" object of the settings' top object,
+// with that object's members in `list`; null when there is none.
+const Member* FindOwnServer(const std::string& text, Object* list) {
   const std::size_t start = SkipBlanks(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-  if (start >= text.size() || text[start] != '{') return std::vector<Splice>{};
+  if (start >= text.size() || text[start] != '{') return nullptr;
   const Object top = ScanObject(text, start);
   const Member* servers = Find(top, "servers");
-  if (servers == nullptr || text[servers->value_begin] != '{') return std::vector<Splice>{};
-  const Object list = ScanObject(text, servers->value_begin);
-  const Member* own = Find(list, kKateServer);
+  if (servers == nullptr || text[servers->value_begin] != '{') return nullptr;
+  *list = ScanObject(text, servers->value_begin);
+  return Find(*list, kKateServer);
+}
+
+std::optional<std::vector<Splice>> TakeOutServer(const std::string& text, std::string* err) {
+  if (!CheckJson(text, err)) return std::nullopt;
+  Object list;
+  const Member* own = FindOwnServer(text, &list);
   if (own == nullptr) return std::vector<Splice>{};
   // With the comma before it; the first member with the one after it.
   std::size_t from = own->key_begin, to = own->value_end;
@@ -308,13 +315,8 @@ std::optional<std::vector<Splice>> GiveBackServer(const std::string& text,
                          recorded.front().removed.find_first_not_of(" \t\r\n") != std::string::npos;
   if (!took_over) return TakeOutServer(text, err);
   if (!CheckJson(text, err)) return std::nullopt;
-  const std::size_t start = SkipBlanks(text, text.starts_with("\xEF\xBB\xBF") ? 3 : 0);
-  if (start >= text.size() || text[start] != '{') return std::vector<Splice>{};
-  const Object top = ScanObject(text, start);
-  const Member* servers = Find(top, "servers");
-  if (servers == nullptr || text[servers->value_begin] != '{') return std::vector<Splice>{};
-  const Object list = ScanObject(text, servers->value_begin);
-  const Member* own = Find(list, kKateServer);
+  Object list;
+  const Member* own = FindOwnServer(text, &list);
   if (own == nullptr) return std::vector<Splice>{};
   return std::vector<Splice>{{own->value_begin,
                               text.substr(own->value_begin, own->value_end - own->value_begin),

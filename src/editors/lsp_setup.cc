@@ -1,6 +1,7 @@
 #include "editors/lsp_setup.h"
 
 #include "editors/formats/completion_files.h"
+#include "editors/formats/string_literal.h"
 
 namespace qvx {
 
@@ -8,22 +9,7 @@ namespace {
 
 // `text` as a Lua string literal: quotes, backslashes and control bytes
 // escaped, every other byte as it is.
-std::string LuaString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += "\\" + std::to_string(byte / 100) + std::to_string(byte / 10 % 10) +
-             std::to_string(byte % 10);
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string LuaString(std::string_view text) { return QuotedLiteral(text, 10); }
 
 }  // namespace
 

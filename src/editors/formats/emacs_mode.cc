@@ -1,9 +1,8 @@
 #include "editors/formats/emacs_mode.h"
 
-#include <cstdio>
-
 #include "editors/formats/completion_files.h"
 #include "editors/formats/keyword_patterns.h"
+#include "editors/formats/string_literal.h"
 
 namespace qvx {
 namespace {
@@ -154,23 +153,7 @@ bool HoldsRem(const std::vector<syntax::KeywordEntry>& commands, bool case_sensi
 
 }  // namespace
 
-std::string ElispString(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char octal[5];
-      std::snprintf(octal, sizeof octal, "\\%03o", unsigned(byte));
-      out += octal;
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
-}
+std::string ElispString(std::string_view text) { return QuotedLiteral(text, 8); }
 
 std::string WriteEmacsMode(const SyntaxInput& input) {
   const syntax::KeywordSet set = syntax::PrepareKeywords(input);
