@@ -126,8 +126,9 @@ TEST_F(CaretBlinkLimitTest, InputStartsTheTimeWithoutInputOver) {
   ASSERT_TRUE(WaitForTheStop());
   QObject::disconnect(watch);
   ASSERT_FALSE(quiet_before_stop_ms.empty());
-  // Qt's coarse timers may fire up to 5 % early.
-  for (const qint64 quiet : quiet_before_stop_ms) EXPECT_GE(quiet, kLimitMs * 95 / 100);
+  // Qt's coarse timers may fire up to 5 % early, and the clock counts whole
+  // milliseconds at both ends of the span.
+  for (const qint64 quiet : quiet_before_stop_ms) EXPECT_GE(quiet, kLimitMs * 95 / 100 - 1);
 }
 
 }  // namespace
