@@ -204,8 +204,11 @@ std::optional<Frame> MessageReader::ReadBody() {
   // A length that runs past the next message's header, not as far as its
   // line's end: a body that is no JSON and holds the start of a header is
   // read again from there.
+  // (A zero byte is never JSON, though the parser takes it for the end of
+  // its input.)
   const std::size_t next = FindHeaderStart(arrived, 0);
-  if (next != std::string_view::npos && !nlohmann::json::accept(arrived.begin(), arrived.end())) {
+  if (next != std::string_view::npos && (arrived.find('\0') != std::string_view::npos ||
+                                         !nlohmann::json::accept(arrived.begin(), arrived.end()))) {
     start_ += next;
     remaining_ = 0;
     state_ = State::kHeader;

@@ -116,6 +116,9 @@ TEST(MessageFramingTest, AWholeMessageBehindGarbageIsReadOnce) {
       {"Content-Length: 5\r\n\r\n", {"P"}},
       {"Content-Length: 20\r\n\r\n{}", {"P"}},
       {"Content-Length: " + std::to_string(cut.size() + 18) + "\r\n\r\n" + cut, {"P"}},
+      // JSON, then a zero byte and strays, then the next header's first
+      // letters: a JSON parser that stops at the zero byte would take it.
+      {"Content-Length: 7\r\n\r\n" + std::string("{}\0\x02\x02", 5), {"P"}},
       // A length that runs past the whole next message.
       {"Content-Length: " + std::to_string(good.size() + 3) + "\r\n\r\n", {"P"}},
       // Bodies that end where they should, however broken.
